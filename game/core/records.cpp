@@ -1,0 +1,65 @@
+// Storage of every global record, pool and table; all zero at program start.
+#include "core/records.h"
+
+i32 game_state;
+i32 stage_frame;
+i32 frame_count;
+i32 stage_index;
+i32 key_hold[KEY_COUNT];
+i32 pad_hold[PAD_SLOT_COUNT];
+ButtonConfig buttons;
+i32 sound_requests[SOUND_SLOT_COUNT];
+i32 sound_handles[SOUND_SLOT_COUNT];
+uint8_t field_brightness;
+char talk_lines[TALK_LINE_COUNT][TALK_LINE_SIZE];
+FramePacer frame_pacer;
+
+i32 colours[8];
+f64 bullet_radius[BULLET_KIND_COUNT];
+f64 enemy_body_radius[ENEMY_KIND_RADII];
+f64 boss_body_radius[STAGE_COUNT];
+i32 fonts[2];
+
+i32 back_images[5];
+i32 player_cells[12];
+i32 enemy_cells[9];
+i32 boss_cells[8];
+i32 bullet_cells[BULLET_KIND_COUNT][BULLET_COLOUR_COUNT];
+i32 shot_images[5];
+i32 bomb_images[2];
+i32 hit_effect_cells[5];
+i32 item_cells[ITEM_KIND_COUNT][2];
+i32 digit_cells[10];
+i32 boss_back_images[3];
+i32 panel_top_image;
+i32 panel_left_image;
+i32 panel_bottom_image;
+i32 panel_side_image;
+i32 title_image;
+i32 cursor_image;
+i32 end_image;
+i32 hit_point_image;
+i32 hp_bar_image;
+i32 boss_hp_bar_image;
+i32 life_icon_image;
+i32 bomb_icon_image;
+
+Player player;
+Enemy enemies[ENEMY_COUNT];
+SpawnEntry spawn_table[SPAWN_ROW_COUNT];
+Barrage barrages[BARRAGE_COUNT];
+BossShotBlock boss_shots;
+Boss boss;
+GlideMove bullet_glides[BOSS_BULLET_COUNT];
+Shot shots[SHOT_COUNT];
+Item items[ITEM_COUNT];
+Effect effects[EFFECT_COUNT];
+Burst bursts[BURST_COUNT];
+ScreenShake screen_shake;
+BombState bomb;
+StageBoard stage_board;
+FlashEffect flash;
+StageMusic stage_music;
+TimeFlow time_flow;
+Laser lasers[LASER_COUNT];
+TalkScene talk_scene;

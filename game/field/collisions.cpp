@@ -1,0 +1,4 @@
+// Collisions, graze and scoring.
+#include "field/field.h"
+
+void run_collisions() {}

@@ -1,0 +1,5 @@
+// Effects, screen shake, death bursts, stage board, time flow and flash.
+#include "field/field.h"
+
+void update_fx_and_bomb() {}
+void update_extras() {}

@@ -1,0 +1,4 @@
+// The player's shots and options.
+#include "player/player.h"
+
+void update_shots() {}

@@ -1,0 +1,4 @@
+// Enemy barrages.
+#include "stage/stage.h"
+
+void run_barrages() {}

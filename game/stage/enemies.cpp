@@ -1,0 +1,4 @@
+// Enemies: spawning, movement and steering.
+#include "stage/stage.h"
+
+void update_enemies() {}
