@@ -3,3 +3,4 @@
 
 void update_fx_and_bomb() {}
 void update_extras() {}
+void release_stage_board() {}
