@@ -19,6 +19,7 @@ enum {
 
 // ---- start-up, window and frame ----
 int ChangeWindowMode(int windowed);  // before StartUpKit: 0 desktop full screen (scaled, letterboxed), 1 a 640 x 480 window
+                                     // (KIT_WINDOWED=1 in the environment makes 0 a window too)
 int StartUpKit();                    // 0, or -1 when there is no display or another copy of the game already runs
 int ShutDownKit();                   // ends the kit; every handle is freed
 int SetDrawTarget(int target);       // DrawTargetBack: draw into the back buffer; 0, else failure

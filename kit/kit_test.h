@@ -56,6 +56,7 @@ std::vector<KitCall> kit_test_calls_named(const std::string &op);
 // Frames: the back buffer now, and the picture shown at the last flip (0xAARRGGBB, 640 x 480).
 std::vector<uint32_t> kit_test_back_buffer();
 const std::vector<uint32_t> &kit_test_last_frame();
+const std::vector<uint32_t> &kit_test_frame();  // the same as kit_test_last_frame
 int kit_test_flip_count();
 bool kit_test_save_png(const std::vector<uint32_t> &pixels, int width, int height, const std::string &path);
 bool kit_test_load_png(const std::string &path, std::vector<uint32_t> &pixels, int &width, int &height);
@@ -81,3 +82,6 @@ int kit_test_sound_position(int sound);  // the voice's position in sample frame
 int kit_test_sound_length(int sound);    // the clip's length in sample frames (-1 for a bad handle)
 
 int kit_test_live_handles();  // images, fonts, sounds and files held now (for leak checks)
+
+// The lines written to Log.txt in this run, each with its ms prefix.
+const std::vector<std::string> &kit_test_log();

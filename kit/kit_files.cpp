@@ -1,0 +1,130 @@
+// Files: read-only handles over stdio with the byte reader and the CR LF line reader the game's data files need.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "kit_internal.h"
+
+namespace kit {
+
+namespace {
+
+KitFile *find_file(int file) {
+  auto it = state().files.find(file);
+  return it == state().files.end() ? nullptr : &it->second;
+}
+
+// The first byte of a Shift-JIS double-byte character.
+bool is_lead_byte(int c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// A trail byte never lies below 0x40, so a lead byte before a line end stands alone.
+bool is_trail_byte(int c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+int peek(FILE *fp) {
+  int c = fgetc(fp);
+  if (c != EOF) ungetc(c, fp);
+  return c;
+}
+
+// Consumes a CR LF at the current position, if there is one; anything else is left unread.
+bool take_line_end(FILE *fp) {
+  long at = ftell(fp);
+  int c = fgetc(fp);
+  if (c == '\r' && fgetc(fp) == '\n') return true;
+  if (c != EOF) fseek(fp, at, SEEK_SET);
+  return false;
+}
+
+}  // namespace
+
+void files_close() {
+  State &s = state();
+  for (auto &entry : s.files)
+    if (entry.second.fp) fclose(entry.second.fp);
+  s.files.clear();
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+int OpenKitFile(const char *path, int) {
+  State &s = state();
+  if (!path) return 0;
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    log_line("OpenKitFile: %s: %s", path, strerror(errno));
+    return 0;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    log_line("OpenKitFile: %s: is a directory", path);
+    return 0;
+  }
+  FILE *fp = fopen(path, "rb");
+  if (!fp) {
+    log_line("OpenKitFile: %s: %s", path, strerror(errno));
+    return 0;
+  }
+  int handle = next_handle();
+  s.files[handle] = KitFile{fp, false};
+  return handle;
+}
+
+int CloseKitFile(int file) {
+  State &s = state();
+  auto it = s.files.find(file);
+  if (it == s.files.end()) return -1;
+  fclose(it->second.fp);
+  s.files.erase(it);
+  return 0;
+}
+
+int IsKitFileAtEnd(int file) {
+  KitFile *f = find_file(file);
+  if (!f) return 1;
+  return f->ended || peek(f->fp) == EOF ? 1 : 0;
+}
+
+int ReadKitFileByte(int file) {
+  KitFile *f = find_file(file);
+  if (!f || f->ended) return -1;
+  int c = fgetc(f->fp);
+  if (c == EOF) {
+    f->ended = true;
+    return -1;
+  }
+  return c;
+}
+
+int ReadKitFileLine(char *buf, int size, int file) {
+  KitFile *f = find_file(file);
+  if (!f || !buf || size <= 0) return -1;
+  buf[0] = 0;
+  if (f->ended || peek(f->fp) == EOF) return -1;
+  FILE *fp = f->fp;
+  int n = 0;
+  const int room = size - 1;
+  while (n < room) {
+    if (take_line_end(fp)) {
+      buf[n] = 0;
+      return 0;
+    }
+    int c = fgetc(fp);
+    if (c == EOF) break;
+    if (is_lead_byte(c) && is_trail_byte(peek(fp))) {
+      if (n + 2 > room) {  // the pair does not fit: it starts the next call
+        ungetc(c, fp);
+        break;
+      }
+      buf[n++] = char(c);
+      buf[n++] = char(fgetc(fp));
+      continue;
+    }
+    buf[n++] = char(c);
+  }
+  buf[n] = 0;
+  // A line exactly filling the buffer still ends here, not as an empty line at the next call.
+  take_line_end(fp);
+  return 0;
+}

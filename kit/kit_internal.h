@@ -1,0 +1,169 @@
+// The kit's shared insides: the one state record, handle tables and helpers the subsystem files use.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kit.h"
+#include "kit_test.h"
+
+namespace kit {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kDefaultFontSize = 16;
+constexpr int kMaxFonts = 40;
+constexpr int kMixRate = 44100;
+constexpr int kMaxImageSide = 8192;  // larger declared images are refused before decoding
+
+// One decoded picture; the cells cut from a grid share it.
+struct Sheet {
+  SDL_Texture *with_alpha = nullptr;  // drawn when the transparent flag is set
+  SDL_Texture *opaque = nullptr;      // the same pixels with alpha forced to 255
+  int width = 0, height = 0;
+  ~Sheet();
+};
+
+struct Image {
+  std::shared_ptr<Sheet> sheet;
+  SDL_Rect cell;  // the part of the sheet this handle draws
+};
+
+struct Font {
+  TTF_Font *ttf = nullptr;
+  int size = 0;
+  int edge = 0;  // outline width in px (0: none)
+};
+
+// A decoded clip: interleaved stereo 16-bit frames at kMixRate.
+struct Clip {
+  std::vector<int16_t> samples;
+  int frames() const { return static_cast<int>(samples.size() / 2); }
+};
+
+// One voice per sound handle.
+struct Voice {
+  std::shared_ptr<Clip> clip;
+  int position = 0;    // in frames
+  int loop_start = 0;  // in frames
+  int level = 255;
+  bool playing = false;
+  bool looped = false;
+};
+
+struct KitFile {
+  FILE *fp = nullptr;
+  bool ended = false;  // ReadKitFileByte hit the end: every later read gives -1
+};
+
+struct State {
+  // start-up
+  bool want_windowed = false;
+  bool started = false;
+  bool test_mode = false;
+  KitTestConfig test;
+  int lock_fd = -1;
+
+  // video
+  SDL_Window *window = nullptr;
+  SDL_Renderer *renderer = nullptr;
+  SDL_Surface *offscreen = nullptr;  // test mode's back buffer
+  SDL_Texture *frame = nullptr;      // the window's 640 x 480 back buffer, scaled onto the screen at flip
+  bool fullscreen = false;
+  bool window_closed = false;
+  bool window_focused = true;
+  bool window_minimized = false;
+  int64_t last_flip_ns = 0;  // steady clock at the last flip's return
+  int blend_mode = BlendNone;
+  int blend_param = 0;
+  int tint_r = 255, tint_g = 255, tint_b = 255;
+  int filtering = 0;
+  SDL_Rect clip = {0, 0, kScreenWidth, kScreenHeight};
+
+  // handle tables; one counter for all kinds so no value is ever handed out twice
+  std::map<int, Image> images;
+  std::map<int, Font> fonts;
+  std::map<int, Voice> sounds;
+  std::map<int, KitFile> files;
+  int fonts_created = 0;
+  Font default_font;
+
+  // text
+  std::vector<std::string> console;  // UTF-8 lines
+  bool console_line_open = false;    // the last line still takes text (no newline yet)
+
+  // sound device (0: silent)
+  SDL_AudioDeviceID audio_device = 0;
+
+  // input
+  SDL_Joystick *joystick = nullptr;
+  int pad_bits = 0;
+  int refreshes = 0;
+
+  // time and chance
+  uint64_t rng[4] = {};
+  uint32_t start_ticks = 0;  // ms reading at start-up (Log.txt's zero)
+  int clock_ms = 0;  // test mode's virtual clock
+  std::vector<int> sleeps;
+
+  // test mode records
+  std::vector<KitCall> calls;
+  std::vector<uint32_t> last_frame;
+  int flips = 0;
+  bool close_requested = false;
+
+  // log
+  FILE *log = nullptr;
+  std::vector<std::string> log_lines;
+};
+
+State &state();
+
+int next_handle();
+
+// Call log (test mode): op name, numeric arguments, optional text.
+void record(const char *op, std::initializer_list<double> args, const std::string &text = std::string());
+
+// Log.txt: one line, prefixed with the ms since start.
+void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf into a std::string.
+std::string vformat(const char *format, va_list args);
+
+// Shift-JIS (CP932) bytes to UTF-8; undecodable bytes become '?'.
+std::string sjis_to_utf8(const char *text);
+
+// Subsystem start and end, called from StartUpKit/ShutDownKit and test mode.
+bool video_open_offscreen();
+bool video_open_window();
+void video_close();
+void video_apply_clip();
+void video_present();  // the window: the back buffer scaled and letterboxed onto the screen
+void text_close();
+void text_draw_console();
+void sound_open_device();
+void sound_close();
+void sound_mix(int16_t *out, int frames);  // the mixer's output, as the device callback gets it
+void input_open();
+void input_close();
+void input_handle_event(const SDL_Event &event);
+void pump_events();  // drains the event queue: close, focus, pads
+int key_code_of(SDL_Scancode scancode);                     // the DirectInput key code, or -1 for keys the kit ignores
+int pad_bits_from(int x, int y, int hat, uint32_t buttons);  // stick, hat and buttons as the game's pad bit set
+void files_close();
+void seed_random(uint64_t seed);
+bool ensure_renderer();  // test mode makes its offscreen renderer on first use
+int sdl_blend_for(int mode);
+void draw_texture(SDL_Texture *texture, const SDL_Rect *src, const SDL_FRect *dst, double degrees, bool mirror,
+                  bool apply_tint);
+
+}  // namespace kit

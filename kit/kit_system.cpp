@@ -1,0 +1,353 @@
+// Start-up and shut-down, the window's message turn and flip, the clock, the sleep, the random source and Log.txt.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "kit_internal.h"
+
+namespace kit {
+
+namespace {
+
+constexpr double kRefreshSeconds = 1.0 / 60.0;  // FlipToScreen's floor between two flips
+constexpr int kPauseWaitMs = 100;               // event wait while the full-screen window is inactive
+
+uint64_t splitmix64(uint64_t &x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+// xoshiro256**: fixed integer arithmetic, so one seed gives one sequence on every platform.
+uint64_t next_random() {
+  uint64_t *s = state().rng;
+  const uint64_t result = rotl(s[1] * 5, 7) * 9;
+  const uint64_t t = s[1] << 17;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = rotl(s[3], 45);
+  return result;
+}
+
+// The per-user lock that keeps a second copy of the game from starting.
+// KIT_LOCK_PATH overrides the path (tests run copies side by side).
+std::string default_lock_path() {
+  if (const char *env = std::getenv("KIT_LOCK_PATH"); env && *env) return env;
+  if (const char *dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return std::string(dir) + "/bullet_curtain.lock";
+  return "/tmp/bullet_curtain-" + std::to_string(getuid()) + ".lock";
+}
+
+bool take_lock(const std::string &path) {
+  State &s = state();
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    log_line("lock %s: cannot open (%s)", path.c_str(), strerror(errno));
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    log_line("lock %s: another copy is running", path.c_str());
+    close(fd);
+    return false;
+  }
+  s.lock_fd = fd;
+  return true;
+}
+
+void release_lock() {
+  State &s = state();
+  if (s.lock_fd >= 0) {
+    flock(s.lock_fd, LOCK_UN);
+    close(s.lock_fd);
+    s.lock_fd = -1;
+  }
+}
+
+void open_log() {
+  State &s = state();
+  if (s.log) fclose(s.log);
+  s.log = fopen("Log.txt", "w");
+  s.log_lines.clear();
+}
+
+// One clock for the game's readings, the flip floor and the sleeps, so they always agree.
+using Clock = std::chrono::steady_clock;
+
+int64_t clock_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+// The game's clock counts from 1000 at its first reading (a pacer may take 0 for "never read"), so it
+// wraps only after weeks of play.
+constexpr int64_t kClockFirstReadingMs = 1000;
+
+int real_ms() {
+  static const int64_t epoch_ns = clock_ns();
+  return static_cast<int>(static_cast<uint32_t>((clock_ns() - epoch_ns) / 1000000 + kClockFirstReadingMs));
+}
+
+int elapsed_ms() {
+  State &s = state();
+  if (s.test_mode) return s.clock_ms - s.test.clock_start_ms;
+  return static_cast<int>(static_cast<uint32_t>(real_ms()) - s.start_ticks);
+}
+
+}  // namespace
+
+State &state() {
+  static State instance;
+  return instance;
+}
+
+int next_handle() {
+  static int counter = 0x100;  // small values stay clear of 0, -1 and stray constants
+  return ++counter;
+}
+
+void record(const char *op, std::initializer_list<double> args, const std::string &text) {
+  State &s = state();
+  if (!s.test_mode || !s.test.record_calls) return;
+  s.calls.push_back(KitCall{op, std::vector<double>(args), text});
+}
+
+std::string vformat(const char *format, va_list args) {
+  if (!format) return std::string();
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  vsnprintf(&out[0], out.size(), format, args);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+void log_line(const char *format, ...) {
+  State &s = state();
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  if (!s.log) s.log = fopen("Log.txt", "w");
+  char prefix[32];
+  snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms());
+  std::string line = prefix + text;
+  s.log_lines.push_back(line);
+  if (s.log) {
+    fprintf(s.log, "%s\n", line.c_str());
+    fflush(s.log);
+  }
+}
+
+void seed_random(uint64_t seed) {
+  uint64_t x = seed;
+  for (uint64_t &word : state().rng) word = splitmix64(x);
+}
+
+void pump_events() {
+  State &s = state();
+  if (s.test_mode || !s.started) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        s.window_closed = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: s.window_closed = true; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: s.window_focused = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: s.window_focused = false; break;
+          case SDL_WINDOWEVENT_MINIMIZED: s.window_minimized = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED: s.window_minimized = false; break;
+          default: break;
+        }
+        break;
+      default:
+        input_handle_event(event);
+        break;
+    }
+  }
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+// KIT_WINDOWED=1 in the environment turns a full-screen request into a window (for development).
+int ChangeWindowMode(int windowed) {
+  State &s = state();
+  s.want_windowed = windowed != 0;
+  return 0;
+}
+
+int StartUpKit() {
+  State &s = state();
+  if (s.started) return 0;
+  if (s.test_mode) {
+    if (s.test.fail_start_up) return -1;
+    if (s.test.lock_path && !take_lock(s.test.lock_path)) return -1;
+    open_log();
+    if (!ensure_renderer()) {
+      release_lock();
+      return -1;
+    }
+    s.started = true;
+    log_line("kit started (test mode)");
+    return 0;
+  }
+
+  s.start_ticks = static_cast<uint32_t>(real_ms());
+  open_log();
+  if (!take_lock(default_lock_path())) return -1;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log_line("no display: %s", SDL_GetError());
+    release_lock();
+    return -1;
+  }
+  // SDL falls back to its offscreen driver when there is no display; unless asked for, that is no display.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  const char *asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
+    log_line("no display (only the %s video driver)", driver);
+    SDL_Quit();
+    release_lock();
+    return -1;
+  }
+  if (!video_open_window()) {
+    SDL_Quit();
+    release_lock();
+    return -1;
+  }
+  s.started = true;
+  s.window_closed = false;
+  s.window_focused = true;
+  s.window_minimized = false;
+  seed_random(static_cast<uint64_t>(time(nullptr)) ^ static_cast<uint64_t>(clock_ns()));
+  sound_open_device();
+  input_open();
+  s.last_flip_ns = 0;
+  log_line("kit started (%s)", s.fullscreen ? "full screen" : "window");
+  return 0;
+}
+
+int ShutDownKit() {
+  State &s = state();
+  sound_close();
+  files_close();
+  text_close();
+  video_close();
+  input_close();
+  if (!s.test_mode && s.started) SDL_Quit();
+  if (s.started) log_line("kit ended");
+  s.started = false;
+  release_lock();
+  if (s.log) {
+    fclose(s.log);
+    s.log = nullptr;
+  }
+  return 0;
+}
+
+int SetDrawTarget(int target) {
+  record("SetDrawTarget", {double(target)});
+  return target == DrawTargetBack ? 0 : -1;
+}
+
+int PumpWindowMessages() {
+  State &s = state();
+  if (s.test_mode) {
+    const KitTestConfig &c = s.test;
+    bool closed = s.close_requested || (c.close_after_flips > 0 && s.flips >= c.close_after_flips) ||
+                  (c.close_after_refreshes > 0 && s.refreshes >= c.close_after_refreshes);
+    return closed ? 1 : 0;
+  }
+  if (!s.started) return 1;
+  pump_events();
+  // An inactive full-screen window pauses the game here until it is active again or closed.
+  while (s.fullscreen && (!s.window_focused || s.window_minimized) && !s.window_closed) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPauseWaitMs)) {
+      SDL_PushEvent(&event);
+      pump_events();
+    }
+  }
+  if (s.window_closed) return 1;
+  return 0;
+}
+
+int ClearDrawTarget() {
+  State &s = state();
+  record("ClearDrawTarget", {});
+  if (!ensure_renderer()) return -1;
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  int rc = SDL_RenderClear(s.renderer);
+  video_apply_clip();
+  return rc == 0 ? 0 : -1;
+}
+
+int FlipToScreen() {
+  State &s = state();
+  record("FlipToScreen", {});
+  if (!ensure_renderer()) return -1;
+  text_draw_console();
+  if (s.test_mode) {
+    s.last_frame = kit_test_back_buffer();
+    s.flips++;
+    s.clock_ms += s.test.clock_ms_per_flip;
+    return 0;
+  }
+  video_present();
+  // Without vsync (or with a faster display) the floor keeps one flip per 60 Hz refresh.
+  const int64_t floor_ns = static_cast<int64_t>(kRefreshSeconds * 1e9);
+  int64_t now = clock_ns();
+  if (s.last_flip_ns != 0 && now - s.last_flip_ns < floor_ns) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(floor_ns - (now - s.last_flip_ns)));
+    while ((now = clock_ns()) - s.last_flip_ns < floor_ns) {
+    }
+  }
+  s.last_flip_ns = now;
+  return 0;
+}
+
+int SleepMilliseconds(int ms) {
+  State &s = state();
+  if (s.test_mode) {
+    s.sleeps.push_back(ms);
+    if (ms > 0) s.clock_ms += ms;
+    return 0;
+  }
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return 0;
+}
+
+int ReadMillisecondClock(int) {
+  State &s = state();
+  if (s.test_mode) return s.clock_ms;
+  return real_ms();
+}
+
+// Uniform 0..max by rejection, so no value is favoured.
+int DrawRandomUpTo(int max) {
+  if (max < 0) return 0;
+  const uint64_t range = static_cast<uint64_t>(max) + 1;
+  const uint64_t limit = UINT64_MAX - (UINT64_MAX % range);
+  uint64_t x;
+  do {
+    x = next_random();
+  } while (x >= limit);
+  return static_cast<int>(x % range);
+}

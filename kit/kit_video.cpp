@@ -1,0 +1,392 @@
+// The picture: the window or the offscreen back buffer, image loading and grids, drawing state and sprites.
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "kit_internal.h"
+
+namespace kit {
+
+namespace {
+
+constexpr const char *kWindowTitle = "Bullet Curtain";
+constexpr int kMaxGridCells = 4096;
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool clip_is_empty() {
+  const SDL_Rect &c = state().clip;
+  return c.w <= 0 || c.h <= 0;
+}
+
+// Reads the PNG signature and the declared size, so absurd sizes are refused before any decoding.
+bool check_png_header(const char *op, const char *path) {
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    log_line("%s: %s: %s", op, path, strerror(errno));
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    log_line("%s: %s: is a directory", op, path);
+    return false;
+  }
+  FILE *fp = fopen(path, "rb");
+  if (!fp) {
+    log_line("%s: %s: %s", op, path, strerror(errno));
+    return false;
+  }
+  unsigned char header[24] = {};
+  size_t got = fread(header, 1, sizeof header, fp);
+  fclose(fp);
+  if (got < sizeof header || memcmp(header, kPngSignature, 8) != 0 || memcmp(header + 12, "IHDR", 4) != 0) {
+    log_line("%s: %s: not a PNG image", op, path);
+    return false;
+  }
+  uint32_t width = (uint32_t(header[16]) << 24) | (uint32_t(header[17]) << 16) | (uint32_t(header[18]) << 8) | header[19];
+  uint32_t height = (uint32_t(header[20]) << 24) | (uint32_t(header[21]) << 16) | (uint32_t(header[22]) << 8) | header[23];
+  if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide)) {
+    log_line("%s: %s: unsupported image size %u x %u", op, path, width, height);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Sheet> load_sheet(const char *op, const char *path) {
+  State &s = state();
+  if (!path) {
+    log_line("%s: no path", op);
+    return nullptr;
+  }
+  if (!ensure_renderer()) {
+    log_line("%s: %s: the kit is not started", op, path);
+    return nullptr;
+  }
+  if (!check_png_header(op, path)) return nullptr;
+  SDL_Surface *loaded = IMG_Load(path);
+  if (!loaded) {
+    log_line("%s: %s: %s", op, path, IMG_GetError());
+    return nullptr;
+  }
+  SDL_Surface *argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argb) {
+    log_line("%s: %s: %s", op, path, SDL_GetError());
+    return nullptr;
+  }
+  auto sheet = std::make_shared<Sheet>();
+  sheet->width = argb->w;
+  sheet->height = argb->h;
+  sheet->with_alpha = SDL_CreateTextureFromSurface(s.renderer, argb);
+  // The opaque twin: the transparent flag 0 draws every pixel, whatever the PNG's alpha says.
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h; ++y) {
+    uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) row[x] |= 0xFF000000u;
+  }
+  SDL_UnlockSurface(argb);
+  sheet->opaque = SDL_CreateTextureFromSurface(s.renderer, argb);
+  SDL_FreeSurface(argb);
+  if (!sheet->with_alpha || !sheet->opaque) {
+    log_line("%s: %s: %s", op, path, SDL_GetError());
+    return nullptr;
+  }
+  return sheet;
+}
+
+const Image *find_image(int image) {
+  auto it = state().images.find(image);
+  return it == state().images.end() ? nullptr : &it->second;
+}
+
+int draw_image(const Image &img, double x, double y, double w, double h, double degrees, bool transparent, bool mirror) {
+  if (clip_is_empty()) return 0;
+  SDL_Texture *texture = transparent ? img.sheet->with_alpha : img.sheet->opaque;
+  SDL_FRect dst = {float(std::floor(x)), float(std::floor(y)), float(std::lround(w)), float(std::lround(h))};
+  if (dst.w <= 0 || dst.h <= 0) return 0;
+  // BlendNone still honours the PNG alpha when the transparent flag is set.
+  int mode = state().blend_mode;
+  int param = state().blend_param;
+  if (mode == BlendNone && transparent) {
+    mode = BlendAlpha;
+    param = 255;
+  }
+  SDL_SetTextureBlendMode(texture, static_cast<SDL_BlendMode>(sdl_blend_for(mode)));
+  SDL_SetTextureAlphaMod(texture, mode == BlendNone ? 255 : Uint8(param));
+  draw_texture(texture, &img.cell, &dst, degrees, mirror, true);
+  return 0;
+}
+
+}  // namespace
+
+Sheet::~Sheet() {
+  if (with_alpha) SDL_DestroyTexture(with_alpha);
+  if (opaque) SDL_DestroyTexture(opaque);
+}
+
+int sdl_blend_for(int mode) {
+  switch (mode) {
+    case BlendAlpha: return SDL_BLENDMODE_BLEND;
+    case BlendAdd: return SDL_BLENDMODE_ADD;
+    default: return SDL_BLENDMODE_NONE;
+  }
+}
+
+void draw_texture(SDL_Texture *texture, const SDL_Rect *src, const SDL_FRect *dst, double degrees, bool mirror,
+                  bool apply_tint) {
+  State &s = state();
+  if (apply_tint)
+    SDL_SetTextureColorMod(texture, Uint8(s.tint_r), Uint8(s.tint_g), Uint8(s.tint_b));
+  else
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureScaleMode(texture, s.filtering ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (degrees == 0.0 && !mirror)
+    SDL_RenderCopyF(s.renderer, texture, src, dst);
+  else
+    SDL_RenderCopyExF(s.renderer, texture, src, dst, degrees, nullptr, mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+bool video_open_offscreen() {
+  State &s = state();
+  if (!s.offscreen) {
+    s.offscreen = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s.offscreen) return false;
+    SDL_FillRect(s.offscreen, nullptr, 0xFF000000u);
+  }
+  s.renderer = SDL_CreateSoftwareRenderer(s.offscreen);
+  if (!s.renderer) return false;
+  IMG_Init(IMG_INIT_PNG);
+  video_apply_clip();
+  return true;
+}
+
+bool video_open_window() {
+  State &s = state();
+  const char *env = std::getenv("KIT_WINDOWED");
+  bool windowed = s.want_windowed || (env && std::strcmp(env, "1") == 0);
+  s.fullscreen = !windowed;
+  Uint32 flags = s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  s.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                              kScreenHeight, flags);
+  if (!s.window) {
+    log_line("cannot open the window: %s", SDL_GetError());
+    return false;
+  }
+  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!s.renderer) {
+    log_line("no accelerated renderer (%s); drawing in software", SDL_GetError());
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!s.renderer) {
+    log_line("cannot create a renderer: %s", SDL_GetError());
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    return false;
+  }
+  // The game draws into a 640 x 480 back buffer at one pixel per pixel; the flip scales it smoothly
+  // onto the screen and letterboxes it, as a monitor showing a 640 x 480 mode would.
+  SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
+  s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
+                              kScreenHeight);
+  if (!s.frame || SDL_SetRenderTarget(s.renderer, s.frame) != 0) {
+    log_line("no back buffer texture (%s); drawing straight to the screen", SDL_GetError());
+    if (s.frame) SDL_DestroyTexture(s.frame);
+    s.frame = nullptr;
+  } else {
+    SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(s.frame, SDL_BLENDMODE_NONE);
+  }
+  if (s.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  IMG_Init(IMG_INIT_PNG);
+  video_apply_clip();
+  return true;
+}
+
+bool ensure_renderer() {
+  State &s = state();
+  if (s.renderer) return true;
+  if (s.test_mode) return video_open_offscreen();
+  return false;
+}
+
+void video_present() {
+  State &s = state();
+  if (s.frame) {
+    SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
+  }
+  SDL_RenderPresent(s.renderer);
+  if (s.frame) {
+    SDL_SetRenderTarget(s.renderer, s.frame);
+    video_apply_clip();
+  }
+}
+
+void video_close() {
+  State &s = state();
+  s.images.clear();
+  if (s.frame) SDL_DestroyTexture(s.frame);
+  s.frame = nullptr;
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  s.renderer = nullptr;
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  s.blend_mode = BlendNone;
+  s.blend_param = 0;
+  s.tint_r = s.tint_g = s.tint_b = 255;
+  s.filtering = 0;
+  s.clip = {0, 0, kScreenWidth, kScreenHeight};
+  IMG_Quit();
+}
+
+void video_apply_clip() {
+  State &s = state();
+  if (!s.renderer) return;
+  if (clip_is_empty()) return;
+  SDL_RenderSetClipRect(s.renderer, &s.clip);
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+int LoadImageFile(const char *path, int) {
+  State &s = state();
+  record("LoadImageFile", {}, path ? path : "");
+  std::shared_ptr<Sheet> sheet = load_sheet("LoadImageFile", path);
+  if (!sheet) return -1;
+  int handle = next_handle();
+  s.images[handle] = Image{sheet, SDL_Rect{0, 0, sheet->width, sheet->height}};
+  return handle;
+}
+
+int LoadImageGrid(const char *path, int count, int columns, int rows, int width, int height, int *handles, int) {
+  State &s = state();
+  record("LoadImageGrid", {double(count), double(columns), double(rows), double(width), double(height)},
+         path ? path : "");
+  const char *op = "LoadImageGrid";
+  if (!handles || count <= 0 || count > kMaxGridCells || columns <= 0 || rows <= 0 || width <= 0 || height <= 0 ||
+      count > columns * rows) {
+    log_line("%s: %s: bad grid (%d cells, %d x %d of %d x %d)", op, path ? path : "(null)", count, columns, rows,
+             width, height);
+    if (handles && count > 0 && count <= kMaxGridCells)
+      for (int k = 0; k < count; ++k) handles[k] = -1;
+    return -1;
+  }
+  std::shared_ptr<Sheet> sheet = load_sheet(op, path);
+  if (!sheet) {
+    for (int k = 0; k < count; ++k) handles[k] = -1;
+    return -1;
+  }
+  for (int k = 0; k < count; ++k) {
+    SDL_Rect cell = {(k % columns) * width, (k / columns) * height, width, height};
+    if (cell.x + cell.w > sheet->width || cell.y + cell.h > sheet->height) {
+      log_line("%s: %s: cell %d lies outside the %d x %d image", op, path, k, sheet->width, sheet->height);
+      for (int j = 0; j < k; ++j) s.images.erase(handles[j]);
+      for (int j = 0; j < count; ++j) handles[j] = -1;
+      return -1;
+    }
+    handles[k] = next_handle();
+    s.images[handles[k]] = Image{sheet, cell};
+  }
+  return 0;
+}
+
+int ReleaseImage(int image, int) {
+  record("ReleaseImage", {double(image)});
+  return state().images.erase(image) ? 0 : -1;
+}
+
+int DrawImage(int x, int y, int image, int transparent) {
+  record("DrawImage", {double(x), double(y), double(image), double(transparent)});
+  const Image *img = find_image(image);
+  if (!img || !state().renderer) return -1;
+  return draw_image(*img, x, y, img->cell.w, img->cell.h, 0.0, transparent != 0, false);
+}
+
+static int draw_rotated(double cx, double cy, double scale, double angle, int image, int transparent, int mirror) {
+  const Image *img = find_image(image);
+  if (!img || !state().renderer) return -1;
+  if (scale == 0.0 || !std::isfinite(scale) || !std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy))
+    return 0;
+  if (scale < 0) {  // scaling by a negative factor is a half turn
+    scale = -scale;
+    angle += M_PI;
+  }
+  double w = std::lround(img->cell.w * scale);
+  double h = std::lround(img->cell.h * scale);
+  return draw_image(*img, cx - w / 2.0, cy - h / 2.0, w, h, angle * 180.0 / M_PI, transparent != 0, mirror != 0);
+}
+
+int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent, int mirror) {
+  record("DrawImageRotated",
+         {double(cx), double(cy), scale, angle, double(image), double(transparent), double(mirror)});
+  return draw_rotated(cx, cy, scale, angle, image, transparent, mirror);
+}
+
+int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image, int transparent, int mirror) {
+  record("DrawImageRotatedF",
+         {double(cx), double(cy), scale, angle, double(image), double(transparent), double(mirror)});
+  return draw_rotated(cx, cy, scale, angle, image, transparent, mirror);
+}
+
+int DrawRectangle(int x1, int y1, int x2, int y2, int colour, int fill) {
+  State &s = state();
+  record("DrawRectangle", {double(x1), double(y1), double(x2), double(y2), double(colour), double(fill)});
+  if (!ensure_renderer()) return -1;
+  if (x2 <= x1 || y2 <= y1 || clip_is_empty()) return 0;
+  SDL_Rect rect = {x1, y1, x2 - x1, y2 - y1};
+  Uint8 alpha = s.blend_mode == BlendNone ? 255 : Uint8(s.blend_param);
+  SDL_SetRenderDrawBlendMode(s.renderer, static_cast<SDL_BlendMode>(sdl_blend_for(s.blend_mode)));
+  SDL_SetRenderDrawColor(s.renderer, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), alpha);
+  if (fill)
+    SDL_RenderFillRect(s.renderer, &rect);
+  else
+    SDL_RenderDrawRect(s.renderer, &rect);
+  return 0;
+}
+
+int MakeColorValue(int r, int g, int b) {
+  auto c = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  return (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+int SetBlendMode(int mode, int param) {
+  State &s = state();
+  record("SetBlendMode", {double(mode), double(param)});
+  if (mode != BlendNone && mode != BlendAlpha && mode != BlendAdd) return -1;
+  s.blend_mode = mode;
+  s.blend_param = param < 0 ? 0 : param > 255 ? 255 : param;
+  return 0;
+}
+
+int SetDrawTint(int r, int g, int b) {
+  State &s = state();
+  record("SetDrawTint", {double(r), double(g), double(b)});
+  auto c = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  s.tint_r = c(r);
+  s.tint_g = c(g);
+  s.tint_b = c(b);
+  return 0;
+}
+
+int SetImageFiltering(int mode) {
+  record("SetImageFiltering", {double(mode)});
+  state().filtering = mode != 0 ? 1 : 0;
+  return 0;
+}
+
+int SetClipRectangle(int x1, int y1, int x2, int y2) {
+  State &s = state();
+  record("SetClipRectangle", {double(x1), double(y1), double(x2), double(y2)});
+  auto cx = [](int v) { return v < 0 ? 0 : v > kScreenWidth ? kScreenWidth : v; };
+  auto cy = [](int v) { return v < 0 ? 0 : v > kScreenHeight ? kScreenHeight : v; };
+  int l = cx(x1), t = cy(y1), r = cx(x2), b = cy(y2);
+  s.clip = {l, t, r > l ? r - l : 0, b > t ? b - t : 0};
+  video_apply_clip();
+  return 0;
+}

@@ -1,0 +1,235 @@
+// The mixer without a device: clips from WAV and MP3, looping back to the loop start, levels, halt, release, bad files.
+#include <lame/lame.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "kit_fixture.h"
+
+namespace {
+
+class KitSound : public KitTest {
+ protected:
+  // A stereo clip at the mixer's rate whose left and right samples both hold the frame index + 1.
+  int ramp_clip(int frames) {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < frames; ++i) {
+      samples.push_back(int16_t(i + 1));
+      samples.push_back(int16_t(i + 1));
+    }
+    return LoadSoundClip(wav("ramp.wav", samples, 2, kit_test_mix_rate()).c_str(), 3, -1);
+  }
+  std::vector<int16_t> mix(int frames) {
+    std::vector<int16_t> out(size_t(frames) * 2, -1);
+    kit_test_mix(out.data(), frames);
+    return out;
+  }
+  // A sine of the given length as an MP3 with its gapless tag.
+  std::string mp3(const std::string &name, int frames, int rate) {
+    std::string p = path(name);
+    lame_global_flags *lame = lame_init();
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_num_channels(lame, 2);
+    lame_set_brate(lame, 128);
+    lame_init_params(lame);
+    std::vector<int16_t> pcm;
+    for (int i = 0; i < frames; ++i) {
+      int16_t v = int16_t(8000 * std::sin(i * 0.05));
+      pcm.push_back(v);
+      pcm.push_back(v);
+    }
+    std::vector<unsigned char> out(size_t(frames) * 2 + 7200);
+    FILE *fp = fopen(p.c_str(), "w+b");
+    int n = lame_encode_buffer_interleaved(lame, pcm.data(), frames, out.data(), int(out.size()));
+    fwrite(out.data(), 1, size_t(n), fp);
+    n = lame_encode_flush(lame, out.data(), int(out.size()));
+    fwrite(out.data(), 1, size_t(n), fp);
+    lame_mp3_tags_fid(lame, fp);
+    fclose(fp);
+    lame_close(lame);
+    return p;
+  }
+};
+
+TEST_F(KitSound, LoopedClipReturnsToItsLoopStartSampleExactly) {
+  int sound = ramp_clip(1000);
+  ASSERT_GT(sound, 0);
+  ASSERT_EQ(kit_test_sound_length(sound), 1000);
+  ASSERT_EQ(SetSoundLoopStart(10, sound), 0);  // 10 ms = frame 441
+  ASSERT_EQ(StartSound(sound, PlayLooped, 1), 0);
+  std::vector<int16_t> out = mix(2500);
+  struct Case {
+    int frame, value;
+  } cases[] = {{0, 1}, {999, 1000}, {1000, 442}, {1001, 443}, {1558, 1000}, {1559, 442}, {2499, 442 + 940 - 559}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.frame);
+    EXPECT_EQ(out[size_t(c.frame) * 2], c.value);
+    EXPECT_EQ(out[size_t(c.frame) * 2 + 1], c.value);
+  }
+  EXPECT_TRUE(kit_test_sound_playing(sound));
+}
+
+TEST_F(KitSound, LoopingAcrossManySmallMixesStaysExact) {
+  int sound = ramp_clip(300);
+  SetSoundLoopStart(5, sound);  // frame 220
+  StartSound(sound, PlayLooped, 1);
+  std::vector<int16_t> joined;
+  for (int i = 0; i < 100; ++i) {
+    std::vector<int16_t> part = mix(7);
+    joined.insert(joined.end(), part.begin(), part.end());
+  }
+  for (int f = 0; f < 700; ++f) {
+    int want = f < 300 ? f + 1 : 221 + (f - 300) % 80;
+    ASSERT_EQ(joined[size_t(f) * 2], want) << f;
+  }
+}
+
+TEST_F(KitSound, BackgroundClipPlaysOnceThenFallsSilent) {
+  int sound = ramp_clip(100);
+  StartSound(sound, PlayInBackground, 1);
+  std::vector<int16_t> out = mix(150);
+  EXPECT_EQ(out[99 * 2], 100);
+  EXPECT_EQ(out[100 * 2], 0);
+  EXPECT_EQ(out[149 * 2 + 1], 0);
+  EXPECT_FALSE(kit_test_sound_playing(sound));
+  StartSound(sound, PlayInBackground, 0);  // at its end it starts over
+  EXPECT_EQ(mix(1)[0], 1);
+}
+
+struct LevelCase {
+  int level, want;  // the mix of a full-scale 20000 sample
+};
+
+const LevelCase kLevels[] = {{255, 20000}, {128, 20000 * 128 / 255}, {20, 20000 * 20 / 255}, {0, 0},
+                             {300, 20000}, {-4, 0}};
+
+TEST_F(KitSound, LevelScalesTheVoice) {
+  std::vector<int16_t> samples(200, 20000);
+  int sound = LoadSoundClip(wav("flat.wav", samples, 2, kit_test_mix_rate()).c_str(), 3, -1);
+  for (const LevelCase &c : kLevels) {
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(SetSoundLevel(c.level, sound), 0);
+    StartSound(sound, PlayInBackground, 1);
+    EXPECT_EQ(mix(1)[0], c.want);
+  }
+}
+
+TEST_F(KitSound, VoicesAddUpAndSaturate) {
+  std::vector<int16_t> loud(200, 30000);
+  int a = LoadSoundClip(wav("a.wav", loud, 2, kit_test_mix_rate()).c_str(), 3, -1);
+  int b = LoadSoundClip(wav("b.wav", loud, 2, kit_test_mix_rate()).c_str(), 3, -1);
+  StartSound(a, PlayInBackground, 1);
+  StartSound(b, PlayInBackground, 1);
+  EXPECT_EQ(mix(1)[0], 32767);
+  SetSoundLevel(64, a);
+  SetSoundLevel(64, b);
+  EXPECT_EQ(mix(1)[0], 2 * (30000 * 64 / 255));
+}
+
+TEST_F(KitSound, HaltStopsAndStartResumesOrRewinds) {
+  int sound = ramp_clip(1000);
+  StartSound(sound, PlayLooped, 1);
+  mix(100);
+  ASSERT_EQ(HaltSound(sound), 0);
+  EXPECT_FALSE(kit_test_sound_playing(sound));
+  EXPECT_EQ(mix(10)[0], 0) << "halted: silent";
+  EXPECT_EQ(kit_test_sound_position(sound), 100);
+  StartSound(sound, PlayLooped, 0);
+  EXPECT_EQ(mix(1)[0], 101) << "from_start 0 resumes";
+  StartSound(sound, PlayLooped, 1);
+  EXPECT_EQ(mix(1)[0], 1) << "from_start 1 rewinds";
+}
+
+TEST_F(KitSound, ReleasedAndInvalidHandlesAreRejected) {
+  int sound = ramp_clip(100);
+  StartSound(sound, PlayLooped, 1);
+  ASSERT_EQ(ReleaseSound(sound, 0), 0);
+  EXPECT_EQ(mix(1)[0], 0) << "a released voice is gone";
+  int again = ramp_clip(100);
+  EXPECT_NE(again, sound);
+  for (int bad : {0, -1, sound, 4242424}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(StartSound(bad, PlayInBackground, 1), -1);
+    EXPECT_EQ(HaltSound(bad), -1);
+    EXPECT_EQ(SetSoundLevel(100, bad), -1);
+    EXPECT_EQ(SetSoundLoopStart(100, bad), -1);
+    EXPECT_EQ(ReleaseSound(bad, 0), -1);
+    EXPECT_EQ(kit_test_sound_length(bad), -1);
+  }
+  EXPECT_FALSE(kit_test_sound_playing(again));
+  EXPECT_EQ(StartSound(again, 2, 1), -1) << "only background and looped play";
+}
+
+TEST_F(KitSound, SoundCallsAreRecordedInOrder) {
+  int sound = ramp_clip(10);
+  kit_test_clear_calls();
+  HaltSound(sound);
+  StartSound(sound, PlayInBackground, 1);
+  SetSoundLevel(140, sound);
+  auto calls = kit_test_calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].op, "HaltSound");
+  EXPECT_EQ(calls[1].op, "StartSound");
+  EXPECT_EQ(calls[1].args, (std::vector<double>{double(sound), 1, 1}));
+  EXPECT_EQ(calls[2].args, (std::vector<double>{140, double(sound)}));
+}
+
+TEST_F(KitSound, OtherRatesAndMonoAreConverted) {
+  std::vector<int16_t> mono(11025, 1000);  // half a second at 22050 Hz
+  int sound = LoadSoundClip(wav("mono.wav", mono, 1, 22050).c_str(), 3, -1);
+  ASSERT_GT(sound, 0);
+  EXPECT_NEAR(kit_test_sound_length(sound), 22050, 64);
+  StartSound(sound, PlayInBackground, 1);
+  std::vector<int16_t> out = mix(1000);
+  EXPECT_EQ(out[500 * 2], out[500 * 2 + 1]) << "both sides";
+  EXPECT_NEAR(out[500 * 2], 1000, 2);
+}
+
+TEST_F(KitSound, Mp3DecodesWholeWithoutItsEncoderPadding) {
+  int sound = LoadSoundClip(mp3("tune.mp3", 22050, 44100).c_str(), 3, -1);
+  ASSERT_GT(sound, 0);
+  EXPECT_NEAR(kit_test_sound_length(sound), 22050, 2);
+  int other = LoadSoundClip(mp3("low.mp3", 16000, 32000).c_str(), 3, -1);
+  ASSERT_GT(other, 0);
+  EXPECT_NEAR(kit_test_sound_length(other), 22050, 64) << "resampled to the mixer's rate";
+}
+
+TEST_F(KitSound, BadSoundFilesAreRefusedAndLogged) {
+  std::string good_wav = wav("good.wav", std::vector<int16_t>(2000, 5), 2, 44100);
+  std::string good_mp3 = mp3("good.mp3", 44100, 44100);
+  auto bytes_of = [](const std::string &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string wav_bytes = bytes_of(good_wav), mp3_bytes = bytes_of(good_mp3);
+  std::string bad_format = wav_bytes;
+  bad_format[20] = 77;  // an unknown sample format
+  std::string noise;
+  for (int i = 0; i < 5000; ++i) noise += char((i * 7919) >> 3);
+  std::filesystem::create_directories(path("folder.wav"));
+  struct Case {
+    const char *name;
+    std::string path;
+    const char *reason;
+  } cases[] = {
+      {"missing", path("missing.wav"), "No such file"},
+      {"a directory", path("folder.wav"), "is a directory"},
+      {"WAV cut in its header", file("cut.wav", wav_bytes.substr(0, 30)), ""},
+      {"WAV of an unknown format", file("format.wav", bad_format), ""},
+      {"neither WAV nor MP3", file("noise.ogg", noise), "neither"},
+      {"MP3 of noise", file("noise.mp3", noise), ""},
+      {"MP3 cut in half", file("cut.mp3", mp3_bytes.substr(0, mp3_bytes.size() / 2)), "truncated"},
+      {"empty MP3", file("empty.mp3", ""), ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadSoundClip(c.path.c_str(), 3, -1), -1);
+    ASSERT_FALSE(kit_test_log().empty());
+    EXPECT_NE(kit_test_log().back().find(c.path), std::string::npos) << kit_test_log().back();
+    EXPECT_NE(kit_test_log().back().find(c.reason), std::string::npos) << kit_test_log().back();
+  }
+  EXPECT_EQ(kit_test_live_handles(), 0);
+}
+
+}  // namespace

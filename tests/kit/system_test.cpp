@@ -1,0 +1,208 @@
+// Start-up, the single-copy lock, Log.txt, the virtual clock, the random source, scripted input and the window's end.
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <fstream>
+#include <regex>
+
+#include "kit_fixture.h"
+
+namespace {
+
+class KitSystem : public KitTest {};
+
+TEST_F(KitSystem, RandomSequenceIsFixedForASeed) {
+  struct Case {
+    unsigned seed;
+    std::vector<int> first;
+  } cases[] = {
+      {1, {5428, 2613, 8605, 4118, 9658, 1586, 7034, 6810}},
+      {2, {438, 3734, 8558, 8890, 44, 4519, 5791, 9201}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.seed);
+    KitTestConfig config;
+    config.seed = c.seed;
+    kit_test_begin(config);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.first.size(); ++i) got.push_back(DrawRandomUpTo(10000));
+    EXPECT_EQ(got, c.first);
+  }
+}
+
+TEST_F(KitSystem, RandomDrawsCoverTheirRangeEvenly) {
+  struct Case {
+    int max;
+    int lowest, highest;
+  } cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {10000, 0, 10000}, {-3, 0, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.max);
+    for (int i = 0; i < 1000; ++i) {
+      int v = DrawRandomUpTo(c.max);
+      ASSERT_GE(v, c.lowest);
+      ASSERT_LE(v, c.highest);
+    }
+  }
+  int counts[3] = {};
+  for (int i = 0; i < 30000; ++i) counts[DrawRandomUpTo(2)]++;
+  for (int n : counts) EXPECT_NEAR(n, 10000, 500);
+  bool top_seen = false;
+  for (int i = 0; i < 200 && !top_seen; ++i) top_seen = DrawRandomUpTo(7) == 7;
+  EXPECT_TRUE(top_seen) << "both ends included";
+}
+
+TEST_F(KitSystem, VirtualClockMovesOnlyBySleepsAndFlips) {
+  KitTestConfig config;
+  config.clock_start_ms = 5000;
+  config.clock_ms_per_flip = 3;
+  begin(config);
+  EXPECT_EQ(ReadMillisecondClock(0), 5000);
+  SleepMilliseconds(16);
+  SleepMilliseconds(0);
+  SleepMilliseconds(-4);
+  EXPECT_EQ(ReadMillisecondClock(0), 5016);
+  FlipToScreen();
+  EXPECT_EQ(ReadMillisecondClock(0), 5019);
+  kit_test_advance_clock(1);
+  EXPECT_EQ(kit_test_clock(), 5020);
+  EXPECT_EQ(kit_test_sleeps(), (std::vector<int>{16, 0, -4}));
+}
+
+TEST_F(KitSystem, ScriptedInputArrivesPerRefresh) {
+  KitTestConfig config;
+  config.input = [](int refresh, KitInput &in) {
+    in.keys[44] = refresh >= 1 && refresh < 3;  // Z on refreshes 1 and 2
+    in.keys[200] = refresh == 2;                  // Up on refresh 2
+    in.pad = refresh == 2 ? 0x10 | 0x8 : 0;
+  };
+  begin(config);
+  struct Step {
+    int z, up, pad;
+  } steps[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0x18}, {0, 0, 0}};
+  for (const Step &s : steps) {
+    char keys[256];
+    memset(keys, 7, sizeof keys);
+    ASSERT_EQ(ReadKeyboardState(keys), 0);
+    EXPECT_EQ(keys[44], s.z);
+    EXPECT_EQ(keys[200], s.up);
+    EXPECT_EQ(keys[1], 0);
+    EXPECT_EQ(ReadPadState(1), s.pad);
+    EXPECT_EQ(ReadPadState(2), 0) << "only the first pad";
+  }
+  EXPECT_EQ(kit_test_refresh_count(), 4);
+}
+
+TEST_F(KitSystem, WindowClosesAfterTheConfiguredFlipsOrRefreshes) {
+  KitTestConfig config;
+  config.close_after_flips = 3;
+  begin(config);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PumpWindowMessages(), 0) << i;
+    FlipToScreen();
+  }
+  EXPECT_NE(PumpWindowMessages(), 0);
+
+  config.close_after_flips = 0;
+  config.close_after_refreshes = 2;
+  begin(config);
+  char keys[256];
+  ReadKeyboardState(keys);
+  EXPECT_EQ(PumpWindowMessages(), 0);
+  ReadKeyboardState(keys);
+  EXPECT_NE(PumpWindowMessages(), 0);
+
+  config.close_after_refreshes = 0;
+  begin(config);
+  EXPECT_EQ(PumpWindowMessages(), 0);
+  kit_test_close_window();
+  EXPECT_NE(PumpWindowMessages(), 0);
+}
+
+TEST_F(KitSystem, StartUpFailsWithoutADisplay) {
+  KitTestConfig config;
+  config.fail_start_up = true;
+  kit_test_begin(config);
+  EXPECT_EQ(StartUpKit(), -1);
+}
+
+TEST_F(KitSystem, SecondCopyIsRefused) {
+  std::string lock = path("game.lock");
+  // Another copy holds the lock.
+  int other = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  KitTestConfig config;
+  config.lock_path = lock.c_str();
+  kit_test_begin(config);
+  EXPECT_EQ(StartUpKit(), -1);
+  ASSERT_FALSE(kit_test_log().empty());
+  EXPECT_NE(kit_test_log().back().find("another copy"), std::string::npos);
+  // Once it has ended, the game starts.
+  close(other);
+  EXPECT_EQ(StartUpKit(), 0);
+  // And now this copy holds it.
+  int third = open(lock.c_str(), O_RDWR);
+  EXPECT_NE(flock(third, LOCK_EX | LOCK_NB), 0);
+  ShutDownKit();
+  EXPECT_EQ(flock(third, LOCK_EX | LOCK_NB), 0) << "released at shut-down";
+  close(third);
+}
+
+TEST_F(KitSystem, LogIsRecreatedAtStartWithMillisecondPrefixes) {
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  file("Log.txt", "old contents\n");
+  KitTestConfig config;
+  config.clock_start_ms = 1000;
+  begin(config);
+  SleepMilliseconds(250);
+  LoadImageFile("nowhere.png", 0);
+  ShutDownKit();
+  std::ifstream in("Log.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::current_path(before);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("0: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "250: LoadImageFile: nowhere.png: No such file or directory");
+  for (const std::string &line : lines) EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+: .+"))) << line;
+}
+
+TEST_F(KitSystem, EveryHandleIsFreedAtShutDown) {
+  LoadImageFile(solid_png("a.png", 4, 4, 0xFFFFFFFF).c_str(), 0);
+  CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1, -1);
+  LoadSoundClip(wav("a.wav", std::vector<int16_t>(20, 1), 2, 44100).c_str(), 3, -1);
+  OpenKitFile(path("a.png").c_str(), 0);
+  EXPECT_EQ(kit_test_live_handles(), 4);
+  EXPECT_EQ(ShutDownKit(), 0);
+  EXPECT_EQ(kit_test_live_handles(), 0);
+  EXPECT_EQ(StartUpKit(), 0) << "the kit starts again after an end";
+}
+
+TEST_F(KitSystem, DrawingCallsAreRecordedWithTheirArguments) {
+  kit_test_clear_calls();
+  SetBlendMode(BlendAdd, 300);
+  DrawRectangle(1, 2, 3, 4, MakeColorValue(1, 2, 3), 1);
+  SetClipRectangle(0, 0, 640, 480);
+  std::vector<KitCall> blends = kit_test_calls_named("SetBlendMode");
+  ASSERT_EQ(blends.size(), 1u);
+  EXPECT_EQ(blends[0].args, (std::vector<double>{2, 300}));
+  std::vector<KitCall> rects = kit_test_calls_named("DrawRectangle");
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].args, (std::vector<double>{1, 2, 3, 4, 0x010203, 1}));
+  EXPECT_EQ(kit_test_calls().size(), 3u);
+}
+
+TEST_F(KitSystem, SavedFrameLoadsBackTheSame) {
+  DrawRectangle(10, 10, 20, 20, MakeColorValue(250, 128, 3), 1);
+  std::vector<uint32_t> frame = kit_test_back_buffer();
+  ASSERT_TRUE(kit_test_save_png(frame, 640, 480, path("frame.png")));
+  std::vector<uint32_t> loaded;
+  int w = 0, h = 0;
+  ASSERT_TRUE(kit_test_load_png(path("frame.png"), loaded, w, h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_EQ(loaded, frame);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// A small program on the kit for the real-window test: a known picture, a key that changes it, and a clean close.
+#include <cstdio>
+
+#include "kit.h"
+
+namespace {
+
+constexpr int kKeyZ = 44;
+
+}  // namespace
+
+int main() {
+  ChangeWindowMode(0);
+  if (StartUpKit() != 0) {
+    std::puts("cannot start");
+    return 2;
+  }
+  if (SetDrawTarget(DrawTargetBack) != 0) {
+    ShutDownKit();
+    return 2;
+  }
+  const int blue = MakeColorValue(0, 0, 160), red = MakeColorValue(255, 0, 0), green = MakeColorValue(0, 255, 0),
+            white = MakeColorValue(255, 255, 255);
+  bool z_seen = false;
+  int frames = 0;
+  int last_flip = 0, shortest_flip = 1000000;  // ms between flips; the kit keeps it at 16 or more
+  char keys[256];
+  while (PumpWindowMessages() == 0 && ClearDrawTarget() == 0) {
+    ReadKeyboardState(keys);
+    if (keys[kKeyZ] && !z_seen) {
+      z_seen = true;
+      std::printf("key Z seen at frame %d\n", frames);
+      std::fflush(stdout);
+    }
+    DrawRectangle(0, 0, 640, 480, blue, 1);
+    DrawRectangle(0, 0, 64, 48, red, 1);        // top-left corner
+    DrawRectangle(576, 432, 640, 480, green, 1);  // bottom-right corner
+    if (z_seen) DrawRectangle(280, 200, 360, 280, white, 1);
+    DrawTextFormat(200, 100, white, "frame %d", frames);
+    FlipToScreen();
+    int now = ReadMillisecondClock(0);
+    if (frames > 0 && now - last_flip < shortest_flip) shortest_flip = now - last_flip;
+    last_flip = now;
+    if (++frames == 1) {
+      std::puts("first frame shown");
+      std::fflush(stdout);
+    }
+  }
+  ShutDownKit();
+  std::printf("window closed after %d frames, shortest flip %d ms\n", frames, shortest_flip);
+  return 0;
+}
