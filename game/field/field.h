@@ -1,11 +1,34 @@
 // The field: collisions, items, effects and lasers.
 #pragma once
 
+#include "core/records.h"
+
 void run_collisions();
 
-void update_fx_and_bomb();
-void update_extras();
+// ---- items ----
+int find_free_item();
+void spawn_items(double x, double y, const i8 *kinds, int count);  // one item per listed kind; -1 = none
+void drop_enemy_item(int i);                                        // enemy i's first drop, at its position
+void scatter_death_items();                                         // eight big power items around the ship
+void move_item_to_player(int i);
+void update_items();
+
+// ---- effects, shake, bursts, stage board, flash, time flow ----
+void update_fx_and_bomb();  // shake, bursts, effects, bomb, hit flash
+void update_extras();       // stage board, items, flash, time flow, lasers
 void release_stage_board();  // a reset while the board shows frees its picture
+
+void start_shake(int amplitude, int duration);
+void update_shake();
+int find_free_effect();
+int find_free_burst();
+void update_effects();
+void start_burst(int i);  // at enemy i, which has just been freed
+void update_bursts();
+void emit_hit_flash();
+void update_stage_board();
+void update_flash();
+void update_time_flow();
 
 void update_lasers();
 int test_lasers_vs_player();
