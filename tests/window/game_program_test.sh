@@ -53,7 +53,10 @@ hold_key() {  # key, seconds
 alive() { kill -0 "$game_pid" 2>/dev/null; }
 
 cd "$bin_dir" || fail "cannot enter $bin_dir"
-KIT_LOCK_PATH="$work/lock" SDL_AUDIODRIVER=dummy ./shmup &
+# In a sanitizer build the window system's libraries keep memory past exit: leaks are checked by
+# the headless tests, not here.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  KIT_LOCK_PATH="$work/lock" SDL_AUDIODRIVER=dummy ./shmup &
 game_pid=$!
 
 window=""
@@ -67,10 +70,20 @@ done
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 1
 
-shoot title
-title_light=$(brightness title)
+# The title shows once its pictures are loaded (slow in a sanitizer build: wait up to 30 s).
 has_data=0
 [ -f ../dat/img/board/title.png ] && has_data=1
+for _ in $(seq 60); do
+  shoot title
+  title_light=$(brightness title)
+  [ "$has_data" = 1 ] || break
+  awk -v m="$title_light" 'BEGIN { exit !(m > 0.01) }' && break
+  alive || fail "the program ended on the title"
+  sleep 0.5
+done
+sleep 1
+shoot title
+title_light=$(brightness title)
 if [ "$has_data" = 1 ]; then
   awk -v m="$title_light" 'BEGIN { exit !(m > 0.01) }' || fail "the title is black although the data set exists"
 fi
