@@ -30,6 +30,25 @@ std::vector<KitCall> calls_named(const std::string &op) { return kit_test_calls_
 
 bool valid(int handle) { return handle != 0 && handle != -1; }
 
+// The load calls grouped into runs: every picture, then every grid, then the effects and their volumes.
+TEST_F(ResourcesTest, LoadsPicturesThenGridsThenSoundsThenVolumes) {
+  load_resources();
+  std::vector<std::string> runs;
+  int count = 0;
+  for (const KitCall &call : kit_test_calls()) {
+    if (!runs.empty() && runs.back() == call.op) {
+      count++;
+      continue;
+    }
+    if (!runs.empty()) runs.back() += "*" + std::to_string(count);
+    runs.push_back(call.op);
+    count = 1;
+  }
+  if (!runs.empty()) runs.back() += "*" + std::to_string(count);
+  EXPECT_EQ(runs, (std::vector<std::string>{"LoadImageFile*27", "LoadImageGrid*27", "LoadSoundClip*12",
+                                            "SetSoundLevel*12"}));
+}
+
 TEST_F(ResourcesTest, LoadsEverySinglePictureByItsExactPathInOrder) {
   load_resources();
   std::vector<std::string> paths;

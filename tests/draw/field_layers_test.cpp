@@ -213,6 +213,28 @@ TEST_F(DrawTest, OptionBeamIsClippedToAColumnFromTheFieldTopDownToTheOptions) {
   EXPECT_EQ(beams[1].args[1], 500 + 14);
 }
 
+// The clip edges are truncated toward zero, also where the sums fall below 0.
+TEST_F(DrawTest, BeamClipEdgesAreTruncatedTowardZero) {
+  const struct {
+    double x, y;
+    int shake_x, shake_y;
+    std::vector<double> clip;
+  } cases[] = {
+      {192.0, 336.0, 0, 0, {214, 16, 234, 352}},
+      {10.99, 100.99, 0, 0, {32, 16, 52, 116}},
+      {-25.5, -20.5, 0, 0, {-3, 16, 16, -4}},  // -3.5 -> -3, 16.5 -> 16, -4.5 -> -4
+      {-40.25, 5.75, -3, 4, {-21, 20, -1, 25}},
+  };
+  for (const auto &c : cases) {
+    kit_test_clear_calls();
+    screen_shake.offset_x = c.shake_x;
+    screen_shake.offset_y = c.shake_y;
+    player.options[0] = Option{1, OPTION_IMAGE, c.x, c.y};
+    graph_option_beam(0);
+    EXPECT_EQ(calls_named({"SetClipRectangle"})[0].args, c.clip) << c.x;
+  }
+}
+
 TEST_F(DrawTest, BeamTextureRunsUpAndRepeatsEvery35Frames) {
   const struct {
     int frame;

@@ -42,15 +42,15 @@ void build_layer_scene() {
   flash.active = 1;
 }
 
-// The frame's calls that matter for its layer order, skipping the panel's own.
+// The frame's calls that matter for its layer order; the panel's own calls read as one word "panel".
 std::vector<std::string> layer_trace() {
   std::vector<std::string> trace;
   for (const KitCall &call : kit_test_calls()) {
     std::string word = describe(call);
     if (call.op == "SetClipRectangle" || call.op == "SetImageFiltering") continue;
-    bool panel_image = call.op == "DrawImage" && call.args[2] >= PANEL_TOP && call.args[2] <= BOMB_ICON;
-    if (panel_image) continue;  // frame images and icons
-    if (call.op == "DrawImageRotated" || call.op.rfind("DrawText", 0) == 0) continue;  // HUD
+    int image = call.op == "DrawImage" ? int(call.args[2]) : 0;
+    bool panel_image = (image >= PANEL_TOP && image <= PANEL_SIDE) || image == LIFE_ICON || image == BOMB_ICON;
+    if (panel_image || call.op == "DrawImageRotated" || call.op.rfind("DrawText", 0) == 0) word = "panel";
     if (!trace.empty() && trace.back() == word) continue;  // runs of one image (HP bar, backgrounds)
     trace.push_back(word);
   }
@@ -73,6 +73,7 @@ TEST_F(DrawTest, FrameAtFullBrightnessMakesNoTintCalls) {
                                "img2000",                      // bullet
                                "img1500",                      // effect
                                "blend1/2", "img3009", "blend0/0",  // board
+                               "panel",                        // frame images and HUD
                                "blend1/0", "DrawRectangle", "blend0/0",  // flash over the panel
                            }));
 }
@@ -86,7 +87,8 @@ TEST_F(DrawTest, DyingPlayerSeesTheFieldDarkenedButItselfEffectsAndPanelAtFullCo
                                "tint80", "img2301", "img2300", "img1300", "img1200", "img1400", "img3010", "tint255",
                                "img1100", "img3004",
                                "tint80", "img2000", "tint255",
-                               "img1500", "blend1/2", "img3009", "blend0/0", "blend1/0", "DrawRectangle", "blend0/0",
+                               "img1500", "blend1/2", "img3009", "blend0/0", "panel",
+                               "blend1/0", "DrawRectangle", "blend0/0",
                            }));
 }
 
@@ -222,6 +224,42 @@ TEST_F(DrawTest, LifeAndBombIconsOnePerSpare) {
     EXPECT_EQ(bomb_x, c.bomb_x) << c.bombs;
   }
   EXPECT_EQ(calls_named({"DrawTextString"})[0].text, "/");
+}
+
+// The HUD's calls as words, runs of one word counted: "d40*9" is nine digits at y 40.
+std::vector<std::string> hud_trace() {
+  std::vector<std::string> words;
+  for (const KitCall &call : kit_test_calls()) {
+    if (call.op == "DrawImageRotated") words.push_back("d" + std::to_string(int(call.args[1])));
+    else if (call.op == "DrawImage" && call.args[2] == LIFE_ICON) words.push_back("life");
+    else if (call.op == "DrawImage" && call.args[2] == BOMB_ICON) words.push_back("bomb");
+    else if (call.op.rfind("DrawText", 0) == 0) words.push_back("text@" + std::to_string(int(call.args[1])));
+  }
+  std::vector<std::string> runs;
+  for (size_t i = 0; i < words.size();) {
+    size_t j = i;
+    while (j < words.size() && words[j] == words[i]) j++;
+    runs.push_back(j - i > 1 ? words[i] + "*" + std::to_string(j - i) : words[i]);
+    i = j;
+  }
+  return runs;
+}
+
+TEST_F(DrawTest, HudDrawsScoreSparesPowerCountersThenThePanelTexts) {
+  player.lives = 2;
+  player.bombs = 3;
+  player.power = 1000;
+  boss.presence = BossPresent;
+  graph_hud();
+  EXPECT_EQ(hud_trace(), (std::vector<std::string>{
+                             "d40*9",                         // score
+                             "life*2", "text@53", "bomb*3",   // spare lives, "/", bombs
+                             "d81*2", "text@73", "d81*2",     // power: 0 0 . 0 1
+                             "d101*6", "d121*6",              // graze, counter
+                             "text@150",                      // music title
+                             "text@180", "text@190", "text@220",  // boss name
+                             "text@250", "text@270",          // spell name
+                         }));
 }
 
 TEST_F(DrawTest, BossNamesShowWhileTheBossIsOnTheField) {
