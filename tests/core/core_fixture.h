@@ -12,41 +12,8 @@
 #include "core/world.h"
 #include "kit.h"
 #include "kit_test.h"
+#include "support/zero_world.h"
 
-// Every record back to its program-start zero, so each test starts like a fresh process.
-inline void clear_world() {
-  game_state = stage_frame = frame_count = stage_index = 0;
-  memset(key_hold, 0, sizeof key_hold);
-  memset(pad_hold, 0, sizeof pad_hold);
-  memset(&buttons, 0, sizeof buttons);
-  memset(sound_requests, 0, sizeof sound_requests);
-  memset(sound_handles, 0, sizeof sound_handles);
-  field_brightness = 0;
-  memset(talk_lines, 0, sizeof talk_lines);
-  memset(&frame_pacer, 0, sizeof frame_pacer);
-  memset(fonts, 0, sizeof fonts);
-  memset(shot_images, 0, sizeof shot_images);
-  title_image = cursor_image = end_image = 0;
-  memset(&player, 0, sizeof player);
-  memset(enemies, 0, sizeof enemies);
-  memset(spawn_table, 0, sizeof spawn_table);
-  memset(barrages, 0, sizeof barrages);
-  memset(&boss_shots, 0, sizeof boss_shots);
-  memset(&boss, 0, sizeof boss);
-  memset(bullet_glides, 0, sizeof bullet_glides);
-  memset(shots, 0, sizeof shots);
-  memset(items, 0, sizeof items);
-  memset(effects, 0, sizeof effects);
-  memset(bursts, 0, sizeof bursts);
-  memset(&screen_shake, 0, sizeof screen_shake);
-  memset(&bomb, 0, sizeof bomb);
-  memset(&stage_board, 0, sizeof stage_board);
-  memset(&flash, 0, sizeof flash);
-  memset(&stage_music, 0, sizeof stage_music);
-  memset(&time_flow, 0, sizeof time_flow);
-  memset(lasers, 0, sizeof lasers);
-  memset(&talk_scene, 0, sizeof talk_scene);
-}
 
 // A key (DirectInput code) held from refresh `from` through refresh `to`, both included.
 struct Hold {
@@ -88,7 +55,7 @@ inline std::vector<KitCall> calls_with(const std::string &op, const std::vector<
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_world();
+    zero_world();
     KitTestConfig cfg;
     cfg.input = script.input();
     kit_test_begin(cfg);

@@ -18,7 +18,7 @@ const int CURSOR_TOP_Y = 270, CURSOR_BOTTOM_Y = 370;
 // run_game under the test mode; the kit's records stay readable until the test ends.
 class GameRun : public ::testing::Test {
  protected:
-  void SetUp() override { clear_world(); }
+  void SetUp() override { zero_world(); }
   void TearDown() override { kit_test_end(); }
 
   int run(int close_after_flips) {
@@ -66,7 +66,7 @@ TEST_F(GameRun, TitleMenuCursorAndChoices) {
       {"Escape quits without a reset", {{KeyEscape, 1, 4}}, Quit, CURSOR_TOP_Y, 3, 2},
   };
   for (const Case &c : cases) {
-    clear_world();
+    zero_world();
     player.lives = 2;
     script = Script{};
     script.holds = c.holds;
@@ -159,7 +159,7 @@ TEST_F(GameRun, ClosingTheWindowEndsWithZeroInEveryState) {
       {"stage loading", LoadStage, {}, 1, Play, 1, 2},
   };
   for (const Case &c : cases) {
-    clear_world();
+    zero_world();
     player.lives = 2;
     game_state = c.start_state;
     script = Script{};

@@ -11,6 +11,7 @@
 #include "draw/draw.h"
 #include "kit.h"
 #include "kit_test.h"
+#include "support/zero_world.h"
 
 // Marker handles: every image table gets its own block of numbers, so a call log names what was drawn.
 // The kit rejects them (nothing is drawn) but logs every call.
@@ -24,21 +25,7 @@ enum MarkerBase {
 
 // Every record the drawing reads, zeroed, at full brightness with nothing held.
 inline void clear_drawn_world() {
-  memset(&player, 0, sizeof player);
-  memset(enemies, 0, sizeof enemies);
-  memset(barrages, 0, sizeof barrages);
-  memset(&boss_shots, 0, sizeof boss_shots);
-  memset(&boss, 0, sizeof boss);
-  memset(shots, 0, sizeof shots);
-  memset(items, 0, sizeof items);
-  memset(effects, 0, sizeof effects);
-  memset(&screen_shake, 0, sizeof screen_shake);
-  memset(&stage_board, 0, sizeof stage_board);
-  memset(&flash, 0, sizeof flash);
-  memset(&stage_music, 0, sizeof stage_music);
-  memset(&time_flow, 0, sizeof time_flow);
-  memset(pad_hold, 0, sizeof pad_hold);
-  memset(key_hold, 0, sizeof key_hold);
+  zero_world();
   buttons.shot = PadShot;
   field_brightness = 255;
   frame_count = 1;

@@ -11,29 +11,15 @@
 #include "core/world.h"
 #include "kit.h"
 #include "kit_test.h"
+#include "support/zero_world.h"
 
 struct WorldTest : ::testing::Test {
   static constexpr unsigned SEED = 12345;
 
   void SetUp() override {
     start_kit(SEED);
+    zero_world();
     set_defaults();
-    memset(&player, 0, sizeof player);
-    memset(shots, 0, sizeof shots);
-    memset(items, 0, sizeof items);
-    memset(effects, 0, sizeof effects);
-    memset(bursts, 0, sizeof bursts);
-    memset(enemies, 0, sizeof enemies);
-    memset(barrages, 0, sizeof barrages);
-    memset(&boss, 0, sizeof boss);
-    memset(&boss_shots, 0, sizeof boss_shots);
-    memset(&screen_shake, 0, sizeof screen_shake);
-    memset(&bomb, 0, sizeof bomb);
-    memset(&stage_board, 0, sizeof stage_board);
-    memset(&flash, 0, sizeof flash);
-    memset(&time_flow, 0, sizeof time_flow);
-    memset(pad_hold, 0, sizeof pad_hold);
-    memset(sound_requests, 0, sizeof sound_requests);
     for (int i = 0; i < 5; i++) hit_effect_cells[i] = 100 + i;
     game_state = Play;
     stage_index = 0;
