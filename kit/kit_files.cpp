@@ -51,7 +51,10 @@ using namespace kit;
 
 int OpenKitFile(const char *path, int) {
   State &s = state();
-  if (!path) return 0;
+  if (!path) {
+    log_line("OpenKitFile: no path");
+    return 0;
+  }
   struct stat st;
   if (stat(path, &st) != 0) {
     log_line("OpenKitFile: %s: %s", path, strerror(errno));

@@ -16,6 +16,8 @@ namespace {
 constexpr int kDeviceBufferFrames = 1024;
 constexpr long long kMaxSoundFileBytes = 512ll << 20;
 constexpr double kTruncatedShare = 0.9;  // an MP3 decoding to less than this share of its declared length is cut off
+constexpr int kMinRate = 4000, kMaxRate = 192000;  // sample rates outside this are a corrupt header
+constexpr size_t kMaxClipFrames = size_t(kMixRate) * 60 * 30;  // half an hour: longer decodes are refused
 
 // The audio thread reads the voices: every change from the game goes through this lock.
 struct MixerLock {
@@ -47,10 +49,24 @@ std::vector<int16_t> resample(const std::vector<int16_t> &in, int rate) {
 }
 
 // Any PCM to the mixer's stereo 16-bit frames at kMixRate: SDL converts sample format and channels, we resample.
-bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channels, int rate, Clip &clip) {
-  if (rate <= 0 || channels <= 0) return false;
+bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channels, int rate, Clip &clip,
+                 std::string &why) {
+  if (rate < kMinRate || rate > kMaxRate || channels <= 0 || channels > 255) {
+    why = "unsupported format (" + std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz)";
+    return false;
+  }
+  // The length at the mixer's rate, checked before anything that size is made.
+  const uint64_t frame_bytes = uint64_t(SDL_AUDIO_BITSIZE(format) / 8) * uint64_t(channels);
+  const uint64_t in_frames = frame_bytes ? uint64_t(bytes) / frame_bytes : 0;
+  if (in_frames * kMixRate / uint64_t(rate) > kMaxClipFrames) {
+    why = "too long";
+    return false;
+  }
   SDL_AudioStream *stream = SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS, 2, rate);
-  if (!stream) return false;
+  if (!stream) {
+    why = SDL_GetError();
+    return false;
+  }
   bool ok = SDL_AudioStreamPut(stream, data, bytes) == 0 && SDL_AudioStreamFlush(stream) == 0;
   std::vector<int16_t> stereo;
   int16_t buffer[4096];
@@ -62,7 +78,10 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
   }
   SDL_FreeAudioStream(stream);
   if (stereo.size() % 2) stereo.pop_back();
-  if (ok) clip.samples = resample(stereo, rate);
+  if (ok)
+    clip.samples = resample(stereo, rate);
+  else
+    why = SDL_GetError();
   return ok;
 }
 
@@ -74,9 +93,8 @@ bool decode_wav(const char *path, Clip &clip, std::string &why) {
     why = SDL_GetError();
     return false;
   }
-  bool ok = convert_pcm(buffer, int(length), spec.format, spec.channels, spec.freq, clip);
+  bool ok = convert_pcm(buffer, int(length), spec.format, spec.channels, spec.freq, clip, why);
   SDL_FreeWAV(buffer);
-  if (!ok) why = SDL_GetError();
   return ok;
 }
 
@@ -109,6 +127,11 @@ bool decode_mp3(const char *path, Clip &clip, std::string &why) {
     int rc = mpg123_read(mh, buffer, sizeof buffer, &done);
     pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer), reinterpret_cast<int16_t *>(buffer + done));
     if (rc == MPG123_DONE) break;
+    if (channels > 0 && pcm.size() / size_t(channels) > kMaxClipFrames) {
+      why = "too long";
+      ok = false;
+      break;
+    }
     if (rc == MPG123_NEW_FORMAT) {
       long r;
       int c, e;
@@ -136,11 +159,7 @@ bool decode_mp3(const char *path, Clip &clip, std::string &why) {
     why = "truncated (" + std::to_string(frames) + " of " + std::to_string(declared) + " samples)";
     return false;
   }
-  if (!convert_pcm(pcm.data(), int(pcm.size() * 2), AUDIO_S16SYS, channels, int(rate), clip)) {
-    why = SDL_GetError();
-    return false;
-  }
-  return true;
+  return convert_pcm(pcm.data(), int(pcm.size() * 2), AUDIO_S16SYS, channels, int(rate), clip, why);
 }
 
 bool has_suffix(const char *path, const char *suffix) {
@@ -336,6 +355,8 @@ int SetSoundLoopStart(int ms, int sound) {
   MixerLock lock;
   Voice *v = find_voice(sound);
   if (!v) return -1;
-  v->loop_start = ms <= 0 ? 0 : int(int64_t(ms) * kMixRate / 1000);
+  // A loop start past the clip's end loops to its beginning; clamping also keeps the frame count in range.
+  const int64_t frame = ms <= 0 ? 0 : int64_t(ms) * kMixRate / 1000;
+  v->loop_start = frame < v->clip->frames() ? int(frame) : 0;
   return 0;
 }

@@ -49,15 +49,23 @@ std::string default_lock_path() {
   return "/tmp/bullet_curtain-" + std::to_string(getuid()) + ".lock";
 }
 
+int elapsed_ms();
+
+// A refused start must not touch Log.txt: it belongs to the copy that runs. The reason goes to stderr.
+void note_refusal(const std::string &text) {
+  state().log_lines.push_back(std::to_string(elapsed_ms()) + ": " + text);
+  fprintf(stderr, "%s\n", text.c_str());
+}
+
 bool take_lock(const std::string &path) {
   State &s = state();
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    log_line("lock %s: cannot open (%s)", path.c_str(), strerror(errno));
+    note_refusal("lock " + path + ": cannot open (" + strerror(errno) + ")");
     return false;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    log_line("lock %s: another copy is running", path.c_str());
+    note_refusal("lock " + path + ": another copy is running");
     close(fd);
     return false;
   }
@@ -138,7 +146,8 @@ void log_line(const char *format, ...) {
   va_start(args, format);
   std::string text = vformat(format, args);
   va_end(args);
-  if (!s.log) s.log = fopen("Log.txt", "w");
+  // Before start-up or after shut-down the log is appended to, never wiped; StartUpKit re-creates it.
+  if (!s.log) s.log = fopen("Log.txt", "a");
   char prefix[32];
   snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms());
   std::string line = prefix + text;
@@ -209,8 +218,8 @@ int StartUpKit() {
   }
 
   s.start_ticks = static_cast<uint32_t>(real_ms());
-  open_log();
   if (!take_lock(default_lock_path())) return -1;
+  open_log();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log_line("no display: %s", SDL_GetError());
     release_lock();

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr const char *kWindowTitle = "Bullet Curtain";
 constexpr int kMaxGridCells = 4096;
+constexpr double kMaxDrawSide = 16384;  // a sprite scaled beyond this is not drawn (the renderer works in ints)
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool clip_is_empty() {
@@ -104,7 +106,13 @@ const Image *find_image(int image) {
 int draw_image(const Image &img, double x, double y, double w, double h, double degrees, bool transparent, bool mirror) {
   if (clip_is_empty()) return 0;
   SDL_Texture *texture = transparent ? img.sheet->with_alpha : img.sheet->opaque;
-  SDL_FRect dst = {float(std::floor(x)), float(std::floor(y)), float(std::lround(w)), float(std::lround(h))};
+  if (!(w > 0 && h > 0) || w > kMaxDrawSide || h > kMaxDrawSide) return 0;
+  // A sprite wholly off the screen (even turned: its circle around the centre) is not drawn, so far-away
+  // coordinates never reach the renderer's integer arithmetic.
+  const double reach = std::hypot(w, h) / 2.0;
+  const double mid_x = x + w / 2.0, mid_y = y + h / 2.0;
+  if (mid_x + reach < 0 || mid_y + reach < 0 || mid_x - reach > kScreenWidth || mid_y - reach > kScreenHeight) return 0;
+  SDL_FRect dst = {float(std::floor(x)), float(std::floor(y)), float(std::round(w)), float(std::round(h))};
   if (dst.w <= 0 || dst.h <= 0) return 0;
   // BlendNone still honours the PNG alpha when the transparent flag is set.
   int mode = state().blend_mode;
@@ -270,7 +278,7 @@ int LoadImageGrid(const char *path, int count, int columns, int rows, int width,
          path ? path : "");
   const char *op = "LoadImageGrid";
   if (!handles || count <= 0 || count > kMaxGridCells || columns <= 0 || rows <= 0 || width <= 0 || height <= 0 ||
-      count > columns * rows) {
+      count > int64_t(columns) * rows) {
     log_line("%s: %s: bad grid (%d cells, %d x %d of %d x %d)", op, path ? path : "(null)", count, columns, rows,
              width, height);
     if (handles && count > 0 && count <= kMaxGridCells)
@@ -283,15 +291,15 @@ int LoadImageGrid(const char *path, int count, int columns, int rows, int width,
     return -1;
   }
   for (int k = 0; k < count; ++k) {
-    SDL_Rect cell = {(k % columns) * width, (k / columns) * height, width, height};
-    if (cell.x + cell.w > sheet->width || cell.y + cell.h > sheet->height) {
+    const int64_t left = int64_t(k % columns) * width, top = int64_t(k / columns) * height;
+    if (left + width > sheet->width || top + height > sheet->height) {
       log_line("%s: %s: cell %d lies outside the %d x %d image", op, path, k, sheet->width, sheet->height);
       for (int j = 0; j < k; ++j) s.images.erase(handles[j]);
       for (int j = 0; j < count; ++j) handles[j] = -1;
       return -1;
     }
     handles[k] = next_handle();
-    s.images[handles[k]] = Image{sheet, cell};
+    s.images[handles[k]] = Image{sheet, SDL_Rect{int(left), int(top), width, height}};
   }
   return 0;
 }
@@ -317,8 +325,8 @@ static int draw_rotated(double cx, double cy, double scale, double angle, int im
     scale = -scale;
     angle += M_PI;
   }
-  double w = std::lround(img->cell.w * scale);
-  double h = std::lround(img->cell.h * scale);
+  double w = std::round(img->cell.w * scale);
+  double h = std::round(img->cell.h * scale);
   return draw_image(*img, cx - w / 2.0, cy - h / 2.0, w, h, angle * 180.0 / M_PI, transparent != 0, mirror != 0);
 }
 
@@ -339,7 +347,11 @@ int DrawRectangle(int x1, int y1, int x2, int y2, int colour, int fill) {
   record("DrawRectangle", {double(x1), double(y1), double(x2), double(y2), double(colour), double(fill)});
   if (!ensure_renderer()) return -1;
   if (x2 <= x1 || y2 <= y1 || clip_is_empty()) return 0;
-  SDL_Rect rect = {x1, y1, x2 - x1, y2 - y1};
+  // Edges beyond the screen move to just outside it: the picture is the same and the sizes cannot overflow.
+  auto cx = [](int v) { return std::clamp(v, -1, kScreenWidth + 1); };
+  auto cy = [](int v) { return std::clamp(v, -1, kScreenHeight + 1); };
+  SDL_Rect rect = {cx(x1), cy(y1), cx(x2) - cx(x1), cy(y2) - cy(y1)};
+  if (rect.w <= 0 || rect.h <= 0) return 0;
   Uint8 alpha = s.blend_mode == BlendNone ? 255 : Uint8(s.blend_param);
   SDL_SetRenderDrawBlendMode(s.renderer, static_cast<SDL_BlendMode>(sdl_blend_for(s.blend_mode)));
   SDL_SetRenderDrawColor(s.renderer, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), alpha);

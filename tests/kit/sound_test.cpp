@@ -70,6 +70,22 @@ TEST_F(KitSound, LoopedClipReturnsToItsLoopStartSampleExactly) {
   EXPECT_TRUE(kit_test_sound_playing(sound));
 }
 
+TEST_F(KitSound, LoopStartAtOrPastTheEndLoopsToTheBeginning) {
+  int sound = ramp_clip(1000);
+  struct Case {
+    int ms, first_after_wrap;
+  } cases[] = {{0, 1}, {-5, 1}, {22, 971}, {23, 1}, {60000000, 1}, {2147483647, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.ms);
+    ASSERT_EQ(SetSoundLoopStart(c.ms, sound), 0);
+    StartSound(sound, PlayLooped, 1);
+    std::vector<int16_t> out = mix(1002);
+    EXPECT_EQ(out[999 * 2], 1000);
+    EXPECT_EQ(out[1000 * 2], c.first_after_wrap);
+    EXPECT_EQ(out[1001 * 2], c.first_after_wrap + 1);
+  }
+}
+
 TEST_F(KitSound, LoopingAcrossManySmallMixesStaysExact) {
   int sound = ramp_clip(300);
   SetSoundLoopStart(5, sound);  // frame 220
@@ -217,6 +233,7 @@ TEST_F(KitSound, BadSoundFilesAreRefusedAndLogged) {
       {"a directory", path("folder.wav"), "is a directory"},
       {"WAV cut in its header", file("cut.wav", wav_bytes.substr(0, 30)), ""},
       {"WAV of an unknown format", file("format.wav", bad_format), ""},
+      {"WAV of an absurd rate", wav("slow.wav", std::vector<int16_t>(200000, 5), 1, 1), "unsupported"},
       {"neither WAV nor MP3", file("noise.ogg", noise), "neither"},
       {"MP3 of noise", file("noise.mp3", noise), ""},
       {"MP3 cut in half", file("cut.mp3", mp3_bytes.substr(0, mp3_bytes.size() / 2)), "truncated"},

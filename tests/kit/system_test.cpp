@@ -125,6 +125,29 @@ TEST_F(KitSystem, StartUpFailsWithoutADisplay) {
   EXPECT_EQ(StartUpKit(), -1);
 }
 
+TEST_F(KitSystem, RealStartUpWithoutADisplayFailsAndFreesTheLock) {
+  kit_test_end();
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  std::string lock = path("game.lock");
+  setenv("KIT_LOCK_PATH", lock.c_str(), 1);
+  std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(StartUpKit(), -1);
+  EXPECT_EQ(PumpWindowMessages(), 1) << "no window: closed";
+  ShutDownKit();
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("KIT_LOCK_PATH");
+  std::filesystem::current_path(before);
+  int other = open(lock.c_str(), O_RDWR);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock is free again";
+  close(other);
+  std::ifstream in(path("Log.txt"));
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("no display"), std::string::npos) << all;
+}
+
 TEST_F(KitSystem, SecondCopyIsRefused) {
   std::string lock = path("game.lock");
   // Another copy holds the lock.
@@ -148,6 +171,25 @@ TEST_F(KitSystem, SecondCopyIsRefused) {
   close(third);
 }
 
+TEST_F(KitSystem, RefusedSecondCopyLeavesTheRunningCopysLogAlone) {
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  file("Log.txt", "0: kit started\n");
+  std::string lock = path("game.lock");
+  int other = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  KitTestConfig config;
+  config.lock_path = lock.c_str();
+  kit_test_begin(config);
+  EXPECT_EQ(StartUpKit(), -1);
+  ShutDownKit();  // as the game does after a failed start
+  std::ifstream in("Log.txt");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::current_path(before);
+  close(other);
+  EXPECT_EQ(all, "0: kit started\n");
+}
+
 TEST_F(KitSystem, LogIsRecreatedAtStartWithMillisecondPrefixes) {
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
@@ -158,6 +200,7 @@ TEST_F(KitSystem, LogIsRecreatedAtStartWithMillisecondPrefixes) {
   SleepMilliseconds(250);
   LoadImageFile("nowhere.png", 0);
   ShutDownKit();
+  OpenKitFile("gone", 0);  // after the end: added to the run's log, never wiping it
   std::ifstream in("Log.txt");
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -165,6 +208,7 @@ TEST_F(KitSystem, LogIsRecreatedAtStartWithMillisecondPrefixes) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("0: ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "250: LoadImageFile: nowhere.png: No such file or directory");
+  EXPECT_EQ(lines.back(), "250: OpenKitFile: gone: No such file or directory");
   for (const std::string &line : lines) EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+: .+"))) << line;
 }
 

@@ -71,6 +71,10 @@ const RectCase kRectCases[] = {
     {"outline hollow", 10, 20, 30, 40, 0, 20, 30, false},
     {"empty rectangle", 10, 20, 10, 40, 1, 10, 25, false},
     {"reversed rectangle", 30, 40, 10, 20, 1, 20, 30, false},
+    {"filled far beyond every edge", -2000000000, -2000000000, 2000000000, 2000000000, 1, 320, 240, true},
+    {"outline far beyond every edge", -2000000000, -2000000000, 2000000000, 2000000000, 0, 0, 0, false},
+    {"outline with its right edge just past the screen", 600, 0, 641, 10, 0, 639, 0, true},
+    {"outline with its right edge on the last column", 600, 0, 640, 10, 0, 639, 5, true},
 };
 
 TEST_F(KitVideo, RectanglesExcludeTheirRightAndBottomEdges) {
@@ -159,6 +163,37 @@ TEST_F(KitVideo, RotatedSpriteTurnsClockwiseAroundItsCentre) {
   }
 }
 
+struct EdgeSpriteCase {
+  const char *name;
+  float cx, cy;
+  double scale, angle;
+  int px, py;  // a pixel that must be drawn, or -1 for a draw that shows nothing
+  Rgb want;
+};
+
+const EdgeSpriteCase kEdgeSprites[] = {
+    {"poking in from the left", -9.0f, 100.0f, 1.0, 0.0, 0, 100, {0, 0, 255}},
+    {"turned, poking in from the top", 100.0f, -4.0f, 1.0, M_PI / 2, 100, 4, {0, 0, 255}},
+    {"poking in from the right", 649.0f, 100.0f, 1.0, 0.0, 639, 100, {255, 0, 0}},
+    {"just off the left", -10.0f, 100.0f, 1.0, 0.0, -1, -1, {}},
+    {"far to the right", 1e12f, 100.0f, 1.0, 0.0, -1, -1, {}},
+    {"far above, turned", 100.0f, -1e12f, 1.0, 1.0, -1, -1, {}},
+    {"scaled past any screen", 320.0f, 240.0f, 1e30, 0.0, -1, -1, {}},
+};
+
+TEST_F(KitVideo, SpritesAtTheScreenEdgeShowTheirPartAndFarOnesNothing) {
+  int image = LoadImageFile(png("bar.png", 20, 10, red_blue_bar).c_str(), 0);
+  for (const EdgeSpriteCase &c : kEdgeSprites) {
+    SCOPED_TRACE(c.name);
+    ClearDrawTarget();
+    EXPECT_EQ(DrawImageRotatedF(c.cx, c.cy, c.scale, c.angle, image, 1, 0), 0);
+    if (c.px >= 0)
+      EXPECT_TRUE(near_rgb(back(c.px, c.py), c.want, 0));
+    else
+      EXPECT_EQ(kit_test_back_buffer(), std::vector<uint32_t>(640 * 480, 0xFF000000u));
+  }
+}
+
 TEST_F(KitVideo, FractionalCentreFloorsAlsoBelowZero) {
   int image = LoadImageFile(solid_png("dot.png", 2, 2, 0xFFFFFFFF).c_str(), 0);
   DrawImageRotatedF(0.5f, 10.5f, 1.0, 0.0, image, 1, 0);  // left edge at -0.5: floors to -1
@@ -212,6 +247,7 @@ const BadGridCase kBadGrids[] = {
     {"cells beyond the image", 8, 4, 2, 9, 8},
     {"zero columns", 1, 0, 1, 8, 8},
     {"negative size", 1, 1, 1, -8, 8},
+    {"columns x rows beyond an int", 9, 65536, 65536, 8, 8},
 };
 
 TEST_F(KitVideo, BadGridShapesAreRefused) {

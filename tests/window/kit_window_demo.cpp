@@ -1,4 +1,5 @@
-// A small program on the kit for the real-window test: a known picture, a key that changes it, and a clean close.
+// A small program on the kit for the real-window test: a known picture, a key that changes it, a heartbeat
+// that stops while the full-screen window is inactive, and a clean close.
 #include <cstdio>
 
 #include "kit.h"
@@ -6,6 +7,7 @@
 namespace {
 
 constexpr int kKeyZ = 44;
+constexpr int kHeartbeatFrames = 30;  // a "frames" line this often shows the loop runs (and stops while paused)
 
 }  // namespace
 
@@ -43,6 +45,10 @@ int main() {
     last_flip = now;
     if (++frames == 1) {
       std::puts("first frame shown");
+      std::fflush(stdout);
+    }
+    if (frames % kHeartbeatFrames == 0) {
+      std::printf("frames %d\n", frames);
       std::fflush(stdout);
     }
   }

@@ -1,12 +1,13 @@
 #!/bin/sh
 # The kit in a real window: under Xvfb with a window manager, the demo opens full screen, draws, sees a key
 # sent with xdotool, a second copy is refused, the screenshot shows the 640 x 480 picture scaled into a 1280 x 720 screen with bars
-# left and right, and closing the window ends the program with exit code 0.
+# left and right, the demo pauses while another window has the focus and goes on when it is back, and closing
+# the window ends the program with exit code 0.
 # Usage: run_window_test.sh <demo program> <scratch folder>. Exit 77 (skipped) when Xvfb is missing.
 set -u
 demo=$1
 out=$2
-for tool in Xvfb matchbox-window-manager xdotool import convert; do
+for tool in Xvfb matchbox-window-manager xdotool import convert xmessage; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -90,6 +91,25 @@ check 260 76 "0,0,160" "just beyond it"
 check 1110 710 "0,255,0" "bottom-right corner square"
 check 640 360 "255,255,255" "the mark the key put up"
 
+# Another window takes the focus: the inactive full-screen demo stops in its message pump.
+heartbeats() { grep -c "^frames " "$out/demo.log"; }
+xmessage -center "another window" >/dev/null 2>&1 &
+other_pid=$!
+pids="$pids $other_pid"
+i=0
+until [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ]; do
+  i=$((i + 1)); [ $i -gt 50 ] && fail "the other window did not take the focus"; sleep 0.1
+done
+sleep 0.5
+paused_at=$(heartbeats)
+sleep 1.5
+[ "$(heartbeats)" -eq "$paused_at" ] || fail "the demo ran on while inactive ($paused_at, then $(heartbeats) heartbeats)"
+kill "$other_pid"
+i=0
+until [ "$(heartbeats)" -gt "$paused_at" ]; do
+  i=$((i + 1)); [ $i -gt 50 ] && fail "the demo did not go on once active again"; sleep 0.1
+done
+
 xdotool key alt+c
 i=0
 while kill -0 "$demo_pid" 2>/dev/null; do
@@ -101,5 +121,5 @@ rc=$?
 grep -q "window closed" "$out/demo.log" || fail "no clean end"
 shortest=$(sed -n 's/.*shortest flip \([0-9-]*\) ms.*/\1/p' "$out/demo.log")
 [ -n "$shortest" ] && [ "$shortest" -ge 16 ] || fail "two flips came $shortest ms apart, less than one 60 Hz refresh"
-echo "PASS: full screen, second copy refused, key seen, picture scaled, flips paced, closed with exit code 0"
+echo "PASS: full screen, second copy refused, key seen, picture scaled, paused while inactive, flips paced, closed with exit code 0"
 exit 0
