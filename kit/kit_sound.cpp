@@ -86,14 +86,14 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
 }
 
 bool decode_wav(const char *path, Clip &clip, std::string &why) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav_format;
   Uint8 *buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV(path, &wav_format, &buffer, &length)) {
     why = SDL_GetError();
     return false;
   }
-  bool ok = convert_pcm(buffer, int(length), spec.format, spec.channels, spec.freq, clip, why);
+  bool ok = convert_pcm(buffer, int(length), wav_format.format, wav_format.channels, wav_format.freq, clip, why);
   SDL_FreeWAV(buffer);
   return ok;
 }
