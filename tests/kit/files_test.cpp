@@ -82,7 +82,7 @@ TEST_F(KitFiles, FilesThatCannotBeOpenedGiveZeroAndAreLogged) {
     EXPECT_NE(kit_test_log().back().find(c.reason), std::string::npos) << kit_test_log().back();
   }
   EXPECT_EQ(OpenKitFile(nullptr, 0), 0);
-  EXPECT_NE(kit_test_log().back().find("no path"), std::string::npos);
+  EXPECT_NE(kit_test_log().back().find("no path"), std::string::npos) << kit_test_log().back();
 }
 
 TEST_F(KitFiles, ClosedAndInvalidHandlesAreRejected) {
