@@ -193,6 +193,9 @@ bool video_open_window() {
     s.window = nullptr;
     return false;
   }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(s.renderer, &info) == 0)
+    log_line("renderer: %s%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
   // The game draws into a 640 x 480 back buffer at one pixel per pixel; the flip scales it smoothly
   // onto the screen and letterboxes it, as a monitor showing a 640 x 480 mode would.
   SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
