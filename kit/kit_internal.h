@@ -162,6 +162,7 @@ int pad_bits_from(int x, int y, int hat, uint32_t buttons);  // stick, hat and b
 void files_close();
 void seed_random(uint64_t seed);
 bool ensure_renderer();  // test mode makes its offscreen renderer on first use
+bool drawing_skipped();  // test mode with drawing switched off: draws return at once
 int sdl_blend_for(int mode);
 void draw_texture(SDL_Texture *texture, const SDL_Rect *src, const SDL_FRect *dst, double degrees, bool mirror,
                   bool apply_tint);

@@ -299,6 +299,7 @@ int PumpWindowMessages() {
 int ClearDrawTarget() {
   State &s = state();
   record("ClearDrawTarget", {});
+  if (drawing_skipped()) return 0;
   if (!ensure_renderer()) return -1;
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
@@ -314,7 +315,7 @@ int FlipToScreen() {
   if (!ensure_renderer()) return -1;
   text_draw_console();
   if (s.test_mode) {
-    s.last_frame = kit_test_back_buffer();
+    if (!drawing_skipped()) s.last_frame = kit_test_back_buffer();
     s.flips++;
     s.clock_ms += s.test.clock_ms_per_flip;
     return 0;

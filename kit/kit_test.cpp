@@ -79,6 +79,10 @@ const std::vector<uint32_t> &kit_test_frame() { return state().last_frame; }
 
 int kit_test_flip_count() { return state().flips; }
 
+void kit_test_set_drawing(bool on) { state().test.draw = on; }
+
+bool kit::drawing_skipped() { return state().test_mode && !state().test.draw; }
+
 bool kit_test_save_png(const std::vector<uint32_t> &pixels, int width, int height, const std::string &path) {
   if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height)) return false;
   SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t *>(pixels.data()), width, height, 32,

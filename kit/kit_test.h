@@ -33,6 +33,8 @@ struct KitTestConfig {
   bool fail_start_up = false;       // StartUpKit returns -1 (no display)
   const char *lock_path = nullptr;  // take the single-copy lock at this path (null: no lock in test mode)
   bool record_calls = true;         // keep the call log below
+  bool draw = true;                 // false: clears, images, rectangles and text draw nothing and flips capture no frame
+                                    // (calls are still recorded); long scripted runs turn drawing on only where they look
 };
 
 // One recorded kit call: its name, its numeric arguments in order, and its text (path, or the
@@ -58,6 +60,7 @@ std::vector<uint32_t> kit_test_back_buffer();
 const std::vector<uint32_t> &kit_test_last_frame();
 const std::vector<uint32_t> &kit_test_frame();  // the same as kit_test_last_frame
 int kit_test_flip_count();
+void kit_test_set_drawing(bool on);  // switch drawing on or off mid-run (see KitTestConfig::draw)
 bool kit_test_save_png(const std::vector<uint32_t> &pixels, int width, int height, const std::string &path);
 bool kit_test_load_png(const std::string &path, std::vector<uint32_t> &pixels, int &width, int &height);
 

@@ -158,6 +158,7 @@ int line_width(Font &font, const std::string &line) {
 
 // Draws UTF-8 text with its top-left at (x, y) in the current blend mode; lines break at '\n'.
 void draw_text(Font &font, int font_key, int x, int y, const std::string &utf8, int colour, int edge_colour) {
+  if (drawing_skipped()) return;
   State &s = state();
   if (!ensure_renderer()) return;
   if (s.clip.w <= 0 || s.clip.h <= 0) return;

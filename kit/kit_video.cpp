@@ -314,12 +314,14 @@ int ReleaseImage(int image, int) {
 
 int DrawImage(int x, int y, int image, int transparent) {
   record("DrawImage", {double(x), double(y), double(image), double(transparent)});
+  if (drawing_skipped()) return 0;
   const Image *img = find_image(image);
   if (!img || !state().renderer) return -1;
   return draw_image(*img, x, y, img->cell.w, img->cell.h, 0.0, transparent != 0, false);
 }
 
 static int draw_rotated(double cx, double cy, double scale, double angle, int image, int transparent, int mirror) {
+  if (drawing_skipped()) return 0;
   const Image *img = find_image(image);
   if (!img || !state().renderer) return -1;
   if (scale == 0.0 || !std::isfinite(scale) || !std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy))
@@ -348,6 +350,7 @@ int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image,
 int DrawRectangle(int x1, int y1, int x2, int y2, int colour, int fill) {
   State &s = state();
   record("DrawRectangle", {double(x1), double(y1), double(x2), double(y2), double(colour), double(fill)});
+  if (drawing_skipped()) return 0;
   if (!ensure_renderer()) return -1;
   if (x2 <= x1 || y2 <= y1 || clip_is_empty()) return 0;
   // Edges beyond the screen move to just outside it: the picture is the same and the sizes cannot overflow.

@@ -327,4 +327,24 @@ TEST_F(KitVideo, FlipCapturesTheFrameAndCountsIt) {
   EXPECT_EQ(SetDrawTarget(5), -1);
 }
 
+// Long scripted runs switch drawing off: every draw is still recorded and every flip counted, but the
+// picture keeps the last frame drawn while drawing was on.
+TEST_F(KitVideo, DrawingSwitchedOffKeepsTheLastFrameAndStillRecords) {
+  DrawRectangle(0, 0, 640, 480, MakeColorValue(10, 20, 30), 1);
+  FlipToScreen();
+  kit_test_set_drawing(false);
+  kit_test_clear_calls();
+  ClearDrawTarget();
+  DrawRectangle(0, 0, 640, 480, MakeColorValue(200, 0, 0), 1);
+  DrawTextString(0, 0, "A", MakeColorValue(255, 255, 255), 0);
+  FlipToScreen();
+  EXPECT_EQ(kit_test_flip_count(), 2);
+  EXPECT_EQ(kit_test_calls_named("DrawRectangle").size(), 1u);
+  EXPECT_TRUE(near_rgb(pixel(kit_test_last_frame(), 320, 240), {10, 20, 30}, 0));
+  kit_test_set_drawing(true);
+  DrawRectangle(0, 0, 640, 480, MakeColorValue(0, 200, 0), 1);
+  FlipToScreen();
+  EXPECT_TRUE(near_rgb(pixel(kit_test_last_frame(), 320, 240), {0, 200, 0}, 0));
+}
+
 }  // namespace
