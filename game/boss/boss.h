@@ -1,7 +1,31 @@
 // The boss: its controller, its bullets and glides, and every spell attack.
 #pragma once
 
+#include "core/records.h"
+
 void update_boss();
+
+// ---- the boss-bullet toolkit shared by every spell attack ----
+
+// Lowest free slot of boss_shots.bullets, or -1 when all are live (the spawner drops its bullet).
+int find_free_boss_bullet();
+
+// Headings (radians, 0 right, pi/2 down) to the player from the boss, from boss bullet i, and
+// from the boss to the player's option n (0 or 1). Coinciding points give atan2(0, 0) = 0.
+double get_boss_to_player_angle();
+double get_boss_bullet_to_player_angle(int i);
+double get_boss_to_option_angle(int n);
+
+// Glides: a decelerating move from where the mover stands towards (x, y) in n steps (0 is taken
+// as 1). The first step leaves the mover in place, the last stops short of the target.
+void start_boss_glide(double x, double y, int n);  // replaces any glide under way
+void step_boss_glide();
+void start_bullet_glide(int i, double x, double y, int n);  // glide i moves bullet slot i
+void step_bullet_glide(int i);
+
+// Once a frame: the spell timer, motion and ageing by the time flow, removal off the field, the
+// emitters, the spell frame counter and the bullet glides.
+void update_boss_bullets();
 
 // Spell attacks of the stage table and beside it.
 void run_spell_gap_ring_slow();

@@ -1,0 +1,102 @@
+// A boss fight ready to test: a zeroed world, a seeded test-mode kit, the player at its start and
+// the boss standing in a chosen stage and spell with an empty bullet pool.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "boss/boss.h"
+#include "core/records.h"
+#include "core/world.h"
+#include "kit.h"
+#include "kit_test.h"
+#include "support/zero_world.h"
+
+struct BossTest : ::testing::Test {
+  static constexpr unsigned SEED = 4242;
+  static constexpr double BOSS_HOME_X = 192, BOSS_HOME_Y = 112;
+  static constexpr double PLAYER_START_X = 192, PLAYER_START_Y = 336;
+
+  void SetUp() override {
+    start_kit(SEED);
+    zero_world();
+    set_defaults();
+    game_state = Play;
+    stage_index = 0;
+    stage_frame = 1;
+    frame_count = 1;
+    field_brightness = 255;
+    player.lives = 5;
+    player.bombs = 3;
+    player.x = PLAYER_START_X;
+    player.y = PLAYER_START_Y;
+    load_stage_params(0);
+  }
+  void TearDown() override { kit_test_end(); }
+
+  static void start_kit(unsigned seed) {
+    KitTestConfig cfg;
+    cfg.seed = seed;
+    kit_test_begin(cfg);
+  }
+
+  // The first n draws of DrawRandomUpTo(max) for the fixture's seed; the generator is then
+  // re-seeded, so the code under test sees the same numbers.
+  static std::vector<int> upcoming_draws(int n, int max) {
+    std::vector<int> v;
+    for (int i = 0; i < n; i++) v.push_back(DrawRandomUpTo(max));
+    start_kit(SEED);
+    return v;
+  }
+
+  // roll_signed(r) for a draw d of DrawRandomUpTo(10000).
+  static double rolled(double r, int d) { return -r + d * (2 * r) * 0.0001; }
+
+  // The boss of `stage` at (x, y) in the first Running frame of `spell`: the state that
+  // begin_boss_spell leaves (empty pool, counter 0, full HP) with the slot's whole timer.
+  static void put_boss_in_spell(int stage, int spell, double x = BOSS_HOME_X, double y = BOSS_HOME_Y) {
+    stage_index = stage;
+    load_stage_params(stage);
+    boss.presence = BossPresent;
+    boss.spell = spell;
+    boss.spell_state = SpellRunning;
+    boss.stage = stage;
+    boss.x = x;
+    boss.y = y;
+    boss.hp = boss.hp_max = boss.spell_hp[spell];
+    boss.time_left = spell_seconds[stage][spell] * 60;
+    boss_shots.state = 1;
+  }
+
+  // One Running frame as the controller runs it: the spell's handler, then the bullet update.
+  static void run_spell_frame() {
+    spell_table[stage_index][boss.spell]();
+    update_boss_bullets();
+  }
+  static void run_spell_frames(int n) {
+    for (int i = 0; i < n; i++) run_spell_frame();
+  }
+
+  // A live bullet at (x, y) with the given heading and speed, in slot i.
+  static Bullet &place_bullet(int i, double x, double y, double angle = 0, double speed = 0) {
+    Bullet &b = boss_shots.bullets[i];
+    b.active = 1;
+    b.x = x;
+    b.y = y;
+    b.angle = angle;
+    b.speed = speed;
+    return b;
+  }
+
+  static int live_boss_bullets() {
+    int n = 0;
+    for (const Bullet &b : boss_shots.bullets) n += b.active > 0;
+    return n;
+  }
+  static int live_items() {
+    int n = 0;
+    for (const Item &it : items) n += it.active != 0;
+    return n;
+  }
+};
