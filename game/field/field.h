@@ -30,5 +30,14 @@ void update_stage_board();
 void update_flash();
 void update_time_flow();
 
-void update_lasers();
-int test_lasers_vs_player();
+// ---- lasers ----
+void update_lasers();          // every laser in use: its outline and hit box from its inputs
+int test_lasers_vs_player();   // 1 when the player touches the hit box of a laser in use
+
+// Vector geometry of the laser test; points are passed by address.
+void subtract_vec(Vec2 *out, const Vec2 *a, const Vec2 *b);
+double dot_vec(const Vec2 *a, const Vec2 *b);
+double cross_vec(const Vec2 *a, const Vec2 *b);
+double measure_segment_distance(double px, double py, double ax, double ay, double bx, double by);
+double measure_corner_angle(double v0x, double v0y, double v1x, double v1y, double v2x, double v2y);
+int test_rect_hit(const Vec2 *corners, double px, double py, double r);  // circle of radius r at P
