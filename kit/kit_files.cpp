@@ -38,6 +38,13 @@ bool take_line_end(FILE *fp) {
 
 }  // namespace
 
+int adopt_file(FILE *fp) {
+  if (!fp) return 0;
+  int handle = next_handle();
+  state().files[handle] = KitFile{fp, false};
+  return handle;
+}
+
 void files_close() {
   State &s = state();
   for (auto &entry : s.files)
@@ -50,7 +57,6 @@ void files_close() {
 using namespace kit;
 
 int OpenKitFile(const char *path, int) {
-  State &s = state();
   if (!path) {
     log_line("OpenKitFile: no path");
     return 0;
@@ -69,9 +75,7 @@ int OpenKitFile(const char *path, int) {
     log_line("OpenKitFile: %s: %s", path, strerror(errno));
     return 0;
   }
-  int handle = next_handle();
-  s.files[handle] = KitFile{fp, false};
-  return handle;
+  return adopt_file(fp);
 }
 
 int CloseKitFile(int file) {
@@ -108,23 +112,29 @@ int ReadKitFileLine(char *buf, int size, int file) {
   FILE *fp = f->fp;
   int n = 0;
   const int room = size - 1;
-  while (n < room) {
+  for (;;) {
     if (take_line_end(fp)) {
       buf[n] = 0;
       return 0;
     }
+    const long at = ftell(fp);
     int c = fgetc(fp);
     if (c == EOF) break;
-    if (is_lead_byte(c) && is_trail_byte(peek(fp))) {
-      if (n + 2 > room) {  // the pair does not fit: it starts the next call
-        ungetc(c, fp);
+    const bool pair = is_lead_byte(c) && is_trail_byte(peek(fp));
+    const int width = pair ? 2 : 1;
+    if (n + width > room) {
+      // A character that does not fit starts the next call; one that could never fit (a buffer of
+      // one or two bytes) is dropped, so every call moves on.
+      if (n > 0) {
+        fseek(fp, at, SEEK_SET);
         break;
       }
-      buf[n++] = char(c);
-      buf[n++] = char(fgetc(fp));
-      continue;
+      if (pair) fgetc(fp);
+      break;
     }
     buf[n++] = char(c);
+    if (pair) buf[n++] = char(fgetc(fp));
+    if (n == room) break;
   }
   buf[n] = 0;
   // A line exactly filling the buffer still ends here, not as an empty line at the next call.

@@ -160,6 +160,7 @@ void pump_events();  // drains the event queue: close, focus, pads
 int key_code_of(SDL_Scancode scancode);                     // the DirectInput key code, or -1 for keys the kit ignores
 int pad_bits_from(int x, int y, int hat, uint32_t buttons);  // stick, hat and buttons as the game's pad bit set
 void files_close();
+int adopt_file(FILE *fp);  // a file handle over an open stream (the fuzz targets read from memory through it)
 void seed_random(uint64_t seed);
 bool ensure_renderer();  // test mode makes its offscreen renderer on first use
 bool drawing_skipped();  // test mode with drawing switched off: draws return at once

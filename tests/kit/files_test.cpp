@@ -25,6 +25,9 @@ const LineCase kLineCases[] = {
     {"trail byte that looks like a letter", "\x83N\x83" "F\r\n", 128, {"\x83N\x83" "F"}},
     {"lead byte before the line end stands alone", "a\x82\r\nb", 128, {"a\x82", "b"}},
     {"empty file", "", 128, {}},
+    {"one-byte buffer drops a character a call", "ab\r\nc", 1, {"", "", ""}},
+    {"two-byte buffer drops a double-byte character", "\x82\xA0x\r\n", 2, {"", "x"}},
+    {"two-byte buffer takes single bytes", "ab\r\n", 2, {"a", "b"}},
 };
 
 TEST_F(KitFiles, LineReaderSplitsAtCrLfOnly) {
