@@ -1,4 +1,4 @@
-// Input: the keyboard by DirectInput key code and the first joypad as the game's bit set.
+// Input: the keyboard by DirectInput key code and the first pad, in the standard layout where SDL knows it, as the game's bit set.
 #include <algorithm>
 #include <cstring>
 
@@ -57,19 +57,95 @@ unsigned char latched_keys[256];
 
 constexpr int kPadDown = 0x1, kPadLeft = 0x2, kPadRight = 0x4, kPadUp = 0x8;
 constexpr int kPadFirstButtonBit = 4;
-constexpr int kPadButtons = 28;            // buttons beyond this do not fit the bit set
-constexpr int kAxisThreshold = 32767 / 2;  // half a stick's travel counts as pressed
+constexpr int kPadButtons = 28;  // buttons beyond this do not fit the bit set
+// A stick counts as pushed past 30% of its travel: beyond a worn stick's drift at rest, well short
+// of a deliberate push, and a full diagonal (71% on each axis) still gives both directions.
+constexpr int kStickDeadZone = 32767 * 3 / 10;
 
-void open_first_joystick() {
+// The standard layout: the numbered pad button each named controller button presses, so the game's
+// own slots (button i is slot 4 + i) fall where players expect them on any mapped pad.
+struct LayoutButton {
+  SDL_GameControllerButton button;
+  int pad_button;
+};
+
+constexpr LayoutButton kStandardLayout[] = {
+    {SDL_CONTROLLER_BUTTON_B, 0},              // east (B / Circle): bomb
+    {SDL_CONTROLLER_BUTTON_A, 1},              // south (A / Cross): shot
+    {SDL_CONTROLLER_BUTTON_X, 2},              // west (X / Square): the ctrl slot
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 7},  // right shoulder: slow
+    {SDL_CONTROLLER_BUTTON_START, 9},          // Start: the escape slot
+};
+
+// The d-pad as a hat, so it reads like a raw joystick's.
+struct DpadDirection {
+  SDL_GameControllerButton button;
+  int hat;
+};
+
+constexpr DpadDirection kDpad[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_HAT_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_HAT_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_HAT_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_HAT_RIGHT},
+};
+
+void close_pad(const char *why) {
   State &s = state();
-  if (s.joystick || SDL_NumJoysticks() <= 0) return;
-  s.joystick = SDL_JoystickOpen(0);
-  if (s.joystick) log_line("joypad: %s", SDL_JoystickName(s.joystick));
+  if (!s.joystick) return;
+  log_line("pad %s: %s", why, s.controller ? SDL_GameControllerName(s.controller) : SDL_JoystickName(s.joystick));
+  if (s.controller)
+    SDL_GameControllerClose(s.controller);
+  else
+    SDL_JoystickClose(s.joystick);
+  s.controller = nullptr;
+  s.joystick = nullptr;
 }
 
-int read_joystick() {
-  SDL_Joystick *js = state().joystick;
-  if (!js || !SDL_JoystickGetAttached(js)) return 0;
+bool open_controller(int index) {
+  State &s = state();
+  s.controller = SDL_GameControllerOpen(index);
+  if (!s.controller) return false;
+  s.joystick = SDL_GameControllerGetJoystick(s.controller);
+  log_line("pad connected: %s (standard layout)", SDL_GameControllerName(s.controller));
+  return true;
+}
+
+bool open_raw_joystick(int index) {
+  State &s = state();
+  s.joystick = SDL_JoystickOpen(index);
+  if (!s.joystick) return false;
+  log_line("pad connected: %s (no known layout: its own button numbers)", SDL_JoystickName(s.joystick));
+  return true;
+}
+
+// The pad is the first device SDL can map to the standard layout, else the first raw joystick.
+// Called at start and on every plug or unplug: a mapped pad replaces a raw one, never another mapped one.
+void choose_pad() {
+  State &s = state();
+  if (s.controller) return;
+  int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    if (s.joystick) close_pad("set aside");
+    if (open_controller(i)) return;
+  }
+  for (int i = 0; i < count && !s.joystick; ++i) open_raw_joystick(i);
+}
+
+int read_controller(SDL_GameController *pad) {
+  int hat = SDL_HAT_CENTERED;
+  for (const DpadDirection &d : kDpad)
+    if (SDL_GameControllerGetButton(pad, d.button)) hat |= d.hat;
+  uint32_t buttons = 0;
+  for (const LayoutButton &b : kStandardLayout)
+    if (SDL_GameControllerGetButton(pad, b.button)) buttons |= 1u << b.pad_button;
+  return pad_bits_from(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                       SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY), hat, buttons);
+}
+
+// A device with no known layout: axes 0 and 1, hat 0 and buttons by the driver's numbers.
+int read_raw_joystick(SDL_Joystick *js) {
   int x = 0, y = 0, hat = SDL_HAT_CENTERED;
   if (SDL_JoystickNumAxes(js) >= 2) {
     x = SDL_JoystickGetAxis(js, 0);
@@ -93,29 +169,39 @@ int key_code_of(SDL_Scancode scancode) {
 
 int pad_bits_from(int x, int y, int hat, uint32_t buttons) {
   int bits = 0;
-  if (x < -kAxisThreshold || (hat & SDL_HAT_LEFT)) bits |= kPadLeft;
-  if (x > kAxisThreshold || (hat & SDL_HAT_RIGHT)) bits |= kPadRight;
-  if (y < -kAxisThreshold || (hat & SDL_HAT_UP)) bits |= kPadUp;
-  if (y > kAxisThreshold || (hat & SDL_HAT_DOWN)) bits |= kPadDown;
+  if (x < -kStickDeadZone || (hat & SDL_HAT_LEFT)) bits |= kPadLeft;
+  if (x > kStickDeadZone || (hat & SDL_HAT_RIGHT)) bits |= kPadRight;
+  if (y < -kStickDeadZone || (hat & SDL_HAT_UP)) bits |= kPadUp;
+  if (y > kStickDeadZone || (hat & SDL_HAT_DOWN)) bits |= kPadDown;
   for (int i = 0; i < kPadButtons; ++i)
     if (buttons & (1u << i)) bits |= int(1u << (kPadFirstButtonBit + i));
   return bits;
 }
 
+int read_pad() {
+  State &s = state();
+  if (!s.joystick) return 0;
+  SDL_JoystickUpdate();
+  if (!SDL_JoystickGetAttached(s.joystick)) return 0;
+  return s.controller ? read_controller(s.controller) : read_raw_joystick(s.joystick);
+}
+
 void input_open() {
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+  // A is always the south button, also on pads that print A on the east one; the environment may say otherwise.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  // SDL reads extra layouts from SDL_GAMECONTROLLERCONFIG and SDL_GAMECONTROLLERCONFIG_FILE here.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     log_line("no joypad support: %s", SDL_GetError());
     return;
   }
-  open_first_joystick();
+  choose_pad();
 }
 
 void input_close() {
   State &s = state();
-  if (s.joystick) SDL_JoystickClose(s.joystick);
-  s.joystick = nullptr;
+  close_pad("closed");
   s.pad_bits = 0;
-  if (!s.test_mode && SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (!s.test_mode && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void input_handle_event(const SDL_Event &event) {
@@ -124,13 +210,10 @@ void input_handle_event(const SDL_Event &event) {
     int code = key_code_of(event.key.keysym.scancode);
     if (code >= 0) latched_keys[code] = 1;
   } else if (event.type == SDL_JOYDEVICEADDED) {
-    open_first_joystick();
+    choose_pad();
   } else if (event.type == SDL_JOYDEVICEREMOVED) {
-    if (s.joystick && !SDL_JoystickGetAttached(s.joystick)) {
-      SDL_JoystickClose(s.joystick);
-      s.joystick = nullptr;
-      open_first_joystick();
-    }
+    if (s.joystick && SDL_JoystickInstanceID(s.joystick) == event.jdevice.which) close_pad("removed");
+    choose_pad();
   }
 }
 
@@ -165,6 +248,5 @@ int ReadPadState(int pad) {
   if (pad != 1) return 0;
   if (s.test_mode) return s.pad_bits;
   if (!s.started) return 0;
-  SDL_JoystickUpdate();
-  return read_joystick();
+  return read_pad();
 }

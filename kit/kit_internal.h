@@ -105,7 +105,8 @@ struct State {
   SDL_AudioDeviceID audio_device = 0;
 
   // input
-  SDL_Joystick *joystick = nullptr;
+  SDL_GameController *controller = nullptr;  // the pad in the standard layout, or null for a raw joystick
+  SDL_Joystick *joystick = nullptr;           // the pad's joystick (the controller's own when mapped)
   int pad_bits = 0;
   int refreshes = 0;
 
@@ -155,7 +156,8 @@ void sound_close();
 void sound_mix(int16_t *out, int frames);  // the mixer's output, as the device callback gets it
 void input_open();
 void input_close();
-void input_handle_event(const SDL_Event &event);
+void input_handle_event(const SDL_Event &event);  // keys, and pads plugged in or pulled out
+int read_pad();  // the open pad's state word now; 0 without one
 void pump_events();  // drains the event queue: close, focus, pads
 int key_code_of(SDL_Scancode scancode);                     // the DirectInput key code, or -1 for keys the kit ignores
 int pad_bits_from(int x, int y, int hat, uint32_t buttons);  // stick, hat and buttons as the game's pad bit set
