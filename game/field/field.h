@@ -3,7 +3,24 @@
 
 #include "core/records.h"
 
-void run_collisions();
+// ---- collisions, graze and scoring ----
+void run_collisions();          // the four passes below; in frozen time only the pickup
+void apply_player_attacks();    // shots and option beams against enemies and the boss
+void check_bullets_vs_player();  // hits and grazes of barrage and boss bullets, then lasers
+void check_bodies_vs_player();   // enemy and boss bodies
+void collect_items();            // pickup within 40 px, with the power and score caps
+
+// 1 when mover a, which moved `speed` along `angle` into (ax, ay), touches target b; else 0.
+int test_swept_hit(double ax, double ay, double bx, double by, double ra, double rb, double speed, double angle);
+int test_shot_enemy(int s, int e);
+int test_shot_boss(int s);
+int test_bullet_player(int b, int i);  // bullet i of barrage b: 0 none, 1 hit, 2 graze
+int test_boss_bullet_player(int i);    // 0 none, 1 hit, 2 graze
+int test_enemy_body(int e);
+int test_boss_body();
+void damage_enemy(int e, int damage);
+void check_enemy_kill(int e);
+void damage_boss(int damage);
 
 // ---- items ----
 int find_free_item();
