@@ -3,7 +3,12 @@
 
 #include "core/records.h"
 
+// Once a Play frame: the boss's entry, glide, spell end, pre-spell wait, spell handler and hand-over.
 void update_boss();
+// The controller's steps, called only from update_boss (open here for tests).
+void advance_boss_spell(i8 entry);  // entry 0: the boss enters now; else the next spell
+void update_spell_wait();           // one wait frame; begins the spell after the 60th
+void begin_boss_spell();
 
 // ---- the boss-bullet toolkit shared by every spell attack ----
 

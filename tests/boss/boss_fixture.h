@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <string>
 #include <vector>
 
 #include "boss/boss.h"
@@ -87,6 +90,29 @@ struct BossTest : ::testing::Test {
     b.angle = angle;
     b.speed = speed;
     return b;
+  }
+
+  // A spell slot of the stage table holding another handler for one test, restored after it.
+  struct SpellSlotSwap {
+    int stage, spell;
+    SpellHandler saved;
+    SpellSlotSwap(int stage_, int spell_, SpellHandler handler)
+        : stage(stage_), spell(spell_), saved(spell_table[stage_][spell_]) {
+      spell_table[stage][spell] = handler;
+    }
+    ~SpellSlotSwap() { spell_table[stage][spell] = saved; }
+  };
+
+  // A UTF-8 text as the Shift-JIS bytes the game holds in memory.
+  static std::string sjis(const std::string &utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string in = utf8, out(utf8.size() * 2 + 1, '\0');
+    char *src = &in[0], *dst = &out[0];
+    size_t src_left = in.size(), dst_left = out.size();
+    iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    out.resize(out.size() - dst_left);
+    return out;
   }
 
   static int live_boss_bullets() {
