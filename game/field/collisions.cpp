@@ -311,10 +311,11 @@ int test_swept_hit(double ax, double ay, double bx, double by, double ra, double
   if (time_flow.mode == FlowFast) s *= 1.5;
   if (s > r) {
     double px = ax + s * cos(angle + GAME_PI), py = ay + s * sin(angle + GAME_PI);
+    double step_x = r * cos(angle), step_y = r * sin(angle);
     for (int i = 0; i < s / r; i++) {
       if ((px - bx) * (px - bx) + (py - by) * (py - by) < r * r) return 1;
-      px += r * cos(angle);
-      py += r * sin(angle);
+      px += step_x;
+      py += step_y;
     }
   }
   return (ax - bx) * (ax - bx) + (ay - by) * (ay - by) < r * r ? 1 : 0;
