@@ -1,0 +1,135 @@
+// Boss costs: each stage-0 spell's update over its whole 30 seconds, and the update and drawing of
+// its busiest frame (the most live bullets) on the test mode's renderer.
+// Run from build/bin: ./game_bench --benchmark_filter=Boss
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "assets/assets.h"
+#include "boss/boss.h"
+#include "core/records.h"
+#include "core/world.h"
+#include "draw/draw.h"
+#include "kit.h"
+#include "kit_test.h"
+
+namespace {
+
+const int SPELL_FRAMES = 1739;  // handler calls of a 30-second spell that is not shot down
+
+void start_world(bool with_images) {
+  KitTestConfig config;
+  config.record_calls = false;
+  kit_test_begin(config);
+  StartUpKit();
+  SetDrawTarget(DrawTargetBack);
+  if (with_images) load_resources();
+  fonts[0] = fonts[1] = 0;
+  reset_game();
+}
+
+void stop_world() {
+  ShutDownKit();
+  kit_test_end();
+}
+
+// Stage 0's boss at home in the first frame of `spell`, as the spell's begin leaves it.
+void begin_spell(int spell) {
+  memset(&boss_shots, 0, sizeof boss_shots);
+  memset(bullet_glides, 0, sizeof bullet_glides);
+  boss_shots.state = 1;
+  boss.presence = BossPresent;
+  boss.spell = (i8)spell;
+  boss.spell_state = SpellRunning;
+  boss.x = 192;
+  boss.y = 112;
+  boss.hp = boss.hp_max = boss.spell_hp[spell];
+  boss.time_left = spell_seconds[0][spell] * 60;
+  player.x = 192;
+  player.y = 336;
+}
+
+void run_spell_frame(int spell) {
+  spell_table[0][spell]();
+  update_boss_bullets();
+}
+
+int live_boss_bullets() {
+  int n = 0;
+  for (const Bullet &b : boss_shots.bullets) n += b.active > 0;
+  return n;
+}
+
+// The state just before the spell's busiest frame.
+BossShotBlock busiest_shots;
+Boss busiest_boss;
+int busiest_bullets;
+
+void find_busiest_frame(int spell) {
+  begin_spell(spell);
+  busiest_bullets = -1;
+  for (int f = 0; f < SPELL_FRAMES; f++) {
+    const BossShotBlock before = boss_shots;
+    const Boss boss_before = boss;
+    run_spell_frame(spell);
+    const int live = live_boss_bullets();
+    if (live > busiest_bullets) {
+      busiest_bullets = live;
+      busiest_shots = before;
+      busiest_boss = boss_before;
+    }
+  }
+}
+
+void BM_BossSpellWholeRun(benchmark::State &state) {
+  const int spell = int(state.range(0));
+  start_world(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    begin_spell(spell);
+    state.ResumeTiming();
+    for (int f = 0; f < SPELL_FRAMES; f++) run_spell_frame(spell);
+  }
+  state.counters["us_per_frame"] = benchmark::Counter(double(state.iterations()) * SPELL_FRAMES,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                      benchmark::Counter::kIs1000);
+  stop_world();
+}
+// The argument is the spell's slot in stage 0's row.
+BENCHMARK(BM_BossSpellWholeRun)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_BossSpellBusiestFrameUpdate(benchmark::State &state) {
+  const int spell = int(state.range(0));
+  start_world(false);
+  find_busiest_frame(spell);
+  for (auto _ : state) {
+    state.PauseTiming();
+    boss_shots = busiest_shots;
+    boss = busiest_boss;
+    state.ResumeTiming();
+    run_spell_frame(spell);
+  }
+  state.counters["bullets"] = busiest_bullets;
+  state.counters["counter"] = busiest_shots.counter;
+  stop_world();
+}
+BENCHMARK(BM_BossSpellBusiestFrameUpdate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_BossSpellBusiestFrameDraw(benchmark::State &state) {
+  const int spell = int(state.range(0));
+  start_world(true);
+  find_busiest_frame(spell);
+  boss_shots = busiest_shots;
+  boss = busiest_boss;
+  run_spell_frame(spell);
+  for (auto _ : state) {
+    ClearDrawTarget();
+    graph_frame();
+    frame_count++;
+  }
+  state.counters["bullets"] = busiest_bullets;
+  stop_world();
+}
+BENCHMARK(BM_BossSpellBusiestFrameDraw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
