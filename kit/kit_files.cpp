@@ -38,6 +38,51 @@ bool take_line_end(FILE *fp) {
 
 }  // namespace
 
+bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out) {
+  out.clear();
+  if (!path) {
+    log_line("%s: no path", op);
+    return false;
+  }
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    log_line("%s: %s: %s", op, path, strerror(errno));
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    log_line("%s: %s: is a directory", op, path);
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_bytes) {
+    log_line("%s: %s: file too large (%lld bytes, at most %zu)", op, path, (long long)st.st_size, max_bytes);
+    return false;
+  }
+  FILE *fp = fopen(path, "rb");
+  if (!fp) {
+    log_line("%s: %s: %s", op, path, strerror(errno));
+    return false;
+  }
+  // Read to the end rather than trusting the size: the file may change, or not be a regular file.
+  unsigned char chunk[65536];
+  size_t got;
+  bool too_large = false;
+  while ((got = fread(chunk, 1, sizeof chunk, fp)) > 0) {
+    if (out.size() + got > max_bytes) {
+      too_large = true;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + got);
+  }
+  const bool failed = ferror(fp) != 0;
+  fclose(fp);
+  if (too_large || failed) {
+    log_line("%s: %s: %s", op, path, too_large ? "file too large" : "read error");
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
 int adopt_file(FILE *fp) {
   if (!fp) return 0;
   int handle = next_handle();

@@ -23,7 +23,7 @@ constexpr int kScreenHeight = 480;
 constexpr int kDefaultFontSize = 16;
 constexpr int kMaxFonts = 40;
 constexpr int kMixRate = 44100;
-constexpr int kMaxImageSide = 8192;  // larger declared images are refused before decoding
+constexpr int kMaxImageSide = 4096;  // larger declared images are refused before decoding
 
 // One decoded picture; the cells cut from a grid share it.
 struct Sheet {
@@ -153,7 +153,10 @@ void text_close();
 void text_draw_console();
 void sound_open_device();
 void sound_close();
-void sound_mix(int16_t *out, int frames);  // the mixer's output, as the device callback gets it
+void sound_mix(int16_t *out, int frames);
+// A WAV or MP3 file held in memory, decoded to the mixer's format; false with the reason when it is refused.
+bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why);
+bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why);  // the mixer's output, as the device callback gets it
 void input_open();
 void input_close();
 void input_handle_event(const SDL_Event &event);  // keys, and pads plugged in or pulled out
@@ -162,9 +165,15 @@ void pump_events();  // drains the event queue: close, focus, pads
 int key_code_of(SDL_Scancode scancode);                     // the DirectInput key code, or -1 for keys the kit ignores
 int pad_bits_from(int x, int y, int hat, uint32_t buttons);  // stick, hat and buttons as the game's pad bit set
 void files_close();
-int adopt_file(FILE *fp);  // a file handle over an open stream (the fuzz targets read from memory through it)
+int adopt_file(FILE *fp);
+// The whole file into out; false, with a Log.txt line naming op and path, when it is missing, a directory,
+// unreadable or over max_bytes.
+bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out);  // a file handle over an open stream (the fuzz targets read from memory through it)
 void seed_random(uint64_t seed);
-bool ensure_renderer();  // test mode makes its offscreen renderer on first use
+bool ensure_renderer();
+// A PNG held in memory to 0xAARRGGBB pixels; false with the reason when it is damaged, cut short or too large.
+bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels, int &width, int &height,
+                std::string &why);  // test mode makes its offscreen renderer on first use
 bool drawing_skipped();  // test mode with drawing switched off: draws return at once
 int sdl_blend_for(int mode);
 void draw_texture(SDL_Texture *texture, const SDL_Rect *src, const SDL_FRect *dst, double degrees, bool mirror,

@@ -1,6 +1,5 @@
 // Sound: WAV and MP3 clips decoded whole, and a small mixer with one voice per handle on SDL's audio callback.
 #include <mpg123.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +13,9 @@ namespace kit {
 namespace {
 
 constexpr int kDeviceBufferFrames = 1024;
-constexpr long long kMaxSoundFileBytes = 512ll << 20;
+constexpr size_t kMaxSoundFileBytes = size_t(128) << 20;
+constexpr size_t kRiffHeaderBytes = 12;       // "RIFF", its length, "WAVE"
+constexpr size_t kRiffChunkHeaderBytes = 8;   // a chunk's name and length
 constexpr double kTruncatedShare = 0.9;  // an MP3 decoding to less than this share of its declared length is cut off
 constexpr int kMinRate = 4000, kMaxRate = 192000;  // sample rates outside this are a corrupt header
 constexpr size_t kMaxClipFrames = size_t(kMixRate) * 60 * 30;  // half an hour: longer decodes are refused
@@ -85,11 +86,56 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
   return ok;
 }
 
-bool decode_wav(const char *path, Clip &clip, std::string &why) {
+uint32_t read_le32(const uint8_t *p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// mpg123 reads the clip from memory through these, as from a file.
+struct MemoryReader {
+  const uint8_t *data;
+  size_t size;
+  size_t at;
+};
+
+mpg123_ssize_t read_memory(void *handle, void *out, size_t bytes) {
+  auto *m = static_cast<MemoryReader *>(handle);
+  const size_t n = std::min(bytes, m->size - m->at);
+  memcpy(out, m->data + m->at, n);
+  m->at += n;
+  return mpg123_ssize_t(n);
+}
+
+off_t seek_memory(void *handle, off_t offset, int whence) {
+  auto *m = static_cast<MemoryReader *>(handle);
+  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->at) : int64_t(m->size);
+  const int64_t to = base + int64_t(offset);
+  if (to < 0 || to > int64_t(m->size)) return -1;
+  m->at = size_t(to);
+  return off_t(to);
+}
+
+}  // namespace
+
+bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why) {
+  // Every chunk must lie inside the file, so no declared size can ask for more memory than the file holds.
+  if (size < kRiffHeaderBytes || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0) {
+    why = "not a WAV file";
+    return false;
+  }
+  for (size_t at = kRiffHeaderBytes; size - at >= kRiffChunkHeaderBytes;) {
+    const uint32_t length = read_le32(data + at + 4);
+    if (length > size - at - kRiffChunkHeaderBytes) {
+      why = "chunk '" + std::string(reinterpret_cast<const char *>(data + at), 4) + "' of " + std::to_string(length) +
+            " bytes runs past the end of the file (" + std::to_string(size) + " bytes)";
+      return false;
+    }
+    at += kRiffChunkHeaderBytes + length + (length & 1);  // chunks are padded to an even length
+    if (at > size) break;
+  }
   SDL_AudioSpec wav_format;
   Uint8 *buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path, &wav_format, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, int(size)), 1, &wav_format, &buffer, &length)) {
     why = SDL_GetError();
     return false;
   }
@@ -98,7 +144,7 @@ bool decode_wav(const char *path, Clip &clip, std::string &why) {
   return ok;
 }
 
-bool decode_mp3(const char *path, Clip &clip, std::string &why) {
+bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why) {
 #if MPG123_API_VERSION < 46
   mpg123_init();
 #endif
@@ -118,7 +164,10 @@ bool decode_mp3(const char *path, Clip &clip, std::string &why) {
   std::vector<int16_t> pcm;
   long rate = 0;
   int channels = 0, encoding = 0;
-  bool ok = mpg123_open(mh, path) == MPG123_OK && mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK;
+  MemoryReader reader{data, size, 0};
+  bool ok = mpg123_replace_reader_handle(mh, read_memory, seek_memory, nullptr) == MPG123_OK &&
+            mpg123_open_handle(mh, &reader) == MPG123_OK &&
+            mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK;
   if (!ok) why = mpg123_strerror(mh);
   off_t declared = ok ? mpg123_length(mh) : 0;
   while (ok) {
@@ -162,6 +211,8 @@ bool decode_mp3(const char *path, Clip &clip, std::string &why) {
   return convert_pcm(pcm.data(), int(pcm.size() * 2), AUDIO_S16SYS, channels, int(rate), clip, why);
 }
 
+namespace {
+
 bool has_suffix(const char *path, const char *suffix) {
   size_t n = strlen(path), m = strlen(suffix);
   return n >= m && strcasecmp(path + n - m, suffix) == 0;
@@ -169,39 +220,18 @@ bool has_suffix(const char *path, const char *suffix) {
 
 std::shared_ptr<Clip> load_clip(const char *path) {
   const char *op = "LoadSoundClip";
-  if (!path) {
-    log_line("%s: no path", op);
-    return nullptr;
-  }
-  struct stat st;
-  if (stat(path, &st) != 0) {
-    log_line("%s: %s: %s", op, path, strerror(errno));
-    return nullptr;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    log_line("%s: %s: is a directory", op, path);
-    return nullptr;
-  }
-  if (st.st_size > kMaxSoundFileBytes) {
-    log_line("%s: %s: file too large", op, path);
-    return nullptr;
-  }
-  unsigned char head[12] = {};
-  if (FILE *fp = fopen(path, "rb")) {
-    size_t got = fread(head, 1, sizeof head, fp);
-    (void)got;
-    fclose(fp);
-  } else {
-    log_line("%s: %s: %s", op, path, strerror(errno));
-    return nullptr;
-  }
+  std::vector<uint8_t> bytes;
+  if (!read_whole_file(op, path, kMaxSoundFileBytes, bytes)) return nullptr;
+  const uint8_t *head = bytes.data();
+  const size_t size = bytes.size();
   auto clip = std::make_shared<Clip>();
   std::string why;
   bool ok;
-  if (memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0)
-    ok = decode_wav(path, *clip, why);
-  else if (has_suffix(path, ".mp3") || memcmp(head, "ID3", 3) == 0 || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
-    ok = decode_mp3(path, *clip, why);
+  if (size >= kRiffHeaderBytes && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0)
+    ok = decode_wav(head, size, *clip, why);
+  else if (has_suffix(path, ".mp3") || (size >= 3 && memcmp(head, "ID3", 3) == 0) ||
+           (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
+    ok = decode_mp3(head, size, *clip, why);
   else {
     ok = false;
     why = "neither WAV nor MP3";

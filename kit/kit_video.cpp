@@ -1,6 +1,6 @@
 // The picture: the window or the offscreen back buffer, image loading and grids, drawing state and sprites.
 #include <SDL_image.h>
-#include <sys/stat.h>
+#include <spng.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,42 +18,48 @@ constexpr const char *kWindowTitle = "Bullet Curtain";
 constexpr int kMaxGridCells = 4096;
 constexpr double kMaxDrawSide = 16384;  // a sprite scaled beyond this is not drawn (the renderer works in ints)
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t kMaxPngFileBytes = size_t(64) << 20;
+constexpr size_t kPngChunkHeader = 8;              // a chunk's length and type
+constexpr size_t kPngChunkOverhead = 12;           // length, type and CRC around a chunk's data
+constexpr uint32_t kPngMaxChunkLength = 0x7FFFFFFF;
+constexpr uint64_t kMaxDeflateRatio = 1032;         // zlib never inflates data by more than this
 
 bool clip_is_empty() {
   const SDL_Rect &c = state().clip;
   return c.w <= 0 || c.h <= 0;
 }
 
-// Reads the PNG signature and the declared size, so absurd sizes are refused before any decoding.
-bool check_png_header(const char *op, const char *path) {
-  struct stat st;
-  if (stat(path, &st) != 0) {
-    log_line("%s: %s: %s", op, path, strerror(errno));
-    return false;
+uint32_t read_be32(const uint8_t *p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Walks the chunk list: every chunk must lie inside the file and the list must end with IEND, so a cut
+// or damaged file is refused with a clear reason before the decoder sees it.
+bool check_png_chunks(const uint8_t *data, size_t size, std::string &why) {
+  size_t at = sizeof kPngSignature;
+  while (size - at >= kPngChunkHeader) {
+    const uint32_t length = read_be32(data + at);
+    const std::string type(reinterpret_cast<const char *>(data + at + 4), 4);
+    if (length > kPngMaxChunkLength || size - at < kPngChunkOverhead || length > size - at - kPngChunkOverhead) {
+      why = "chunk of " + std::to_string(length) + " bytes runs past the end of the file (cut short or damaged)";
+      return false;
+    }
+    if (type == "IEND") return true;
+    at += kPngChunkOverhead + length;
   }
-  if (S_ISDIR(st.st_mode)) {
-    log_line("%s: %s: is a directory", op, path);
-    return false;
+  why = "cut short (no IEND chunk)";
+  return false;
+}
+
+// The bytes per pixel of the stored rows, in bits, for each colour type of the header.
+int png_bits_per_pixel(const spng_ihdr &ihdr) {
+  switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE: return ihdr.bit_depth;
+    case SPNG_COLOR_TYPE_TRUECOLOR: return ihdr.bit_depth * 3;
+    case SPNG_COLOR_TYPE_INDEXED: return ihdr.bit_depth;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return ihdr.bit_depth * 2;
+    default: return ihdr.bit_depth * 4;
   }
-  FILE *fp = fopen(path, "rb");
-  if (!fp) {
-    log_line("%s: %s: %s", op, path, strerror(errno));
-    return false;
-  }
-  unsigned char header[24] = {};
-  size_t got = fread(header, 1, sizeof header, fp);
-  fclose(fp);
-  if (got < sizeof header || memcmp(header, kPngSignature, 8) != 0 || memcmp(header + 12, "IHDR", 4) != 0) {
-    log_line("%s: %s: not a PNG image", op, path);
-    return false;
-  }
-  uint32_t width = (uint32_t(header[16]) << 24) | (uint32_t(header[17]) << 16) | (uint32_t(header[18]) << 8) | header[19];
-  uint32_t height = (uint32_t(header[20]) << 24) | (uint32_t(header[21]) << 16) | (uint32_t(header[22]) << 8) | header[23];
-  if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide)) {
-    log_line("%s: %s: unsupported image size %u x %u", op, path, width, height);
-    return false;
-  }
-  return true;
 }
 
 std::shared_ptr<Sheet> load_sheet(const char *op, const char *path) {
@@ -66,29 +72,27 @@ std::shared_ptr<Sheet> load_sheet(const char *op, const char *path) {
     log_line("%s: %s: the kit is not started", op, path);
     return nullptr;
   }
-  if (!check_png_header(op, path)) return nullptr;
-  SDL_Surface *loaded = IMG_Load(path);
-  if (!loaded) {
-    log_line("%s: %s: %s", op, path, IMG_GetError());
+  std::vector<uint8_t> bytes;
+  if (!read_whole_file(op, path, kMaxPngFileBytes, bytes)) return nullptr;
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  std::string why;
+  if (!decode_png(bytes.data(), bytes.size(), pixels, width, height, why)) {
+    log_line("%s: %s: %s", op, path, why.c_str());
     return nullptr;
   }
-  SDL_Surface *argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
+  SDL_Surface *argb = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
   if (!argb) {
     log_line("%s: %s: %s", op, path, SDL_GetError());
     return nullptr;
   }
   auto sheet = std::make_shared<Sheet>();
-  sheet->width = argb->w;
-  sheet->height = argb->h;
+  sheet->width = width;
+  sheet->height = height;
   sheet->with_alpha = SDL_CreateTextureFromSurface(s.renderer, argb);
   // The opaque twin: the transparent flag 0 draws every pixel, whatever the PNG's alpha says.
-  SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h; ++y) {
-    uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(argb->pixels) + y * argb->pitch);
-    for (int x = 0; x < argb->w; ++x) row[x] |= 0xFF000000u;
-  }
-  SDL_UnlockSurface(argb);
+  for (uint32_t &p : pixels) p |= 0xFF000000u;
   sheet->opaque = SDL_CreateTextureFromSurface(s.renderer, argb);
   SDL_FreeSurface(argb);
   if (!sheet->with_alpha || !sheet->opaque) {
@@ -128,6 +132,64 @@ int draw_image(const Image &img, double x, double y, double w, double h, double 
 }
 
 }  // namespace
+
+bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels, int &width, int &height,
+                std::string &why) {
+  pixels.clear();
+  constexpr size_t kHeaderBytes = 24;  // signature, then IHDR's length, type, width and height
+  if (size < kHeaderBytes || memcmp(data, kPngSignature, sizeof kPngSignature) != 0 ||
+      memcmp(data + 12, "IHDR", 4) != 0) {
+    why = "not a PNG image";
+    return false;
+  }
+  const uint32_t declared_width = read_be32(data + 16), declared_height = read_be32(data + 20);
+  if (declared_width == 0 || declared_height == 0 || declared_width > uint32_t(kMaxImageSide) ||
+      declared_height > uint32_t(kMaxImageSide)) {
+    why = "unsupported image size " + std::to_string(declared_width) + " x " + std::to_string(declared_height) +
+          " (at most " + std::to_string(kMaxImageSide) + " a side)";
+    return false;
+  }
+  if (!check_png_chunks(data, size, why)) return false;
+  std::unique_ptr<spng_ctx, void (*)(spng_ctx *)> ctx(spng_ctx_new(0), spng_ctx_free);
+  if (!ctx) {
+    why = "out of memory";
+    return false;
+  }
+  spng_set_image_limits(ctx.get(), kMaxImageSide, kMaxImageSide);
+  spng_set_chunk_limits(ctx.get(), size, size);
+  spng_set_png_buffer(ctx.get(), data, size);
+  spng_ihdr ihdr;
+  int rc = spng_get_ihdr(ctx.get(), &ihdr);
+  size_t decoded_bytes = 0;
+  if (rc == 0) {
+    // The stored rows cannot inflate from fewer bytes than this: a header promising more is refused
+    // before the picture's memory is taken.
+    const uint64_t row_bytes = 1 + (uint64_t(ihdr.width) * uint64_t(png_bits_per_pixel(ihdr)) + 7) / 8;
+    if (row_bytes * ihdr.height > kMaxDeflateRatio * size) {
+      why = "too little image data for " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height) +
+            " (cut short or damaged)";
+      return false;
+    }
+    rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &decoded_bytes);
+  }
+  std::vector<uint8_t> rgba;
+  if (rc == 0) {
+    rgba.resize(decoded_bytes);
+    rc = spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  }
+  if (rc != 0) {
+    why = std::string("damaged (") + spng_strerror(rc) + ")";
+    return false;
+  }
+  width = int(ihdr.width);
+  height = int(ihdr.height);
+  pixels.resize(size_t(width) * size_t(height));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint8_t *p = &rgba[i * 4];
+    pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+  }
+  return true;
+}
 
 Sheet::~Sheet() {
   if (with_alpha) SDL_DestroyTexture(with_alpha);

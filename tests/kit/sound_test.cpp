@@ -221,6 +221,8 @@ TEST_F(KitSound, BadSoundFilesAreRefusedAndLogged) {
   std::string wav_bytes = bytes_of(good_wav), mp3_bytes = bytes_of(good_mp3);
   std::string bad_format = wav_bytes;
   bad_format[20] = 77;  // an unknown sample format
+  std::string huge_data = wav_bytes;  // the data chunk claims 3 GB of a file of 8 KB
+  huge_data.replace(40, 4, std::string("\0\0\0\xC0", 4));
   std::string noise;
   for (int i = 0; i < 5000; ++i) noise += char((i * 7919) >> 3);
   std::filesystem::create_directories(path("folder.wav"));
@@ -233,6 +235,7 @@ TEST_F(KitSound, BadSoundFilesAreRefusedAndLogged) {
       {"a directory", path("folder.wav"), "is a directory"},
       {"WAV cut in its header", file("cut.wav", wav_bytes.substr(0, 30)), ""},
       {"WAV of an unknown format", file("format.wav", bad_format), ""},
+      {"WAV whose data chunk claims 3 GB", file("huge.wav", huge_data), "'data' of 3221225472 bytes runs past the end"},
       {"WAV of an absurd rate", wav("slow.wav", std::vector<int16_t>(200000, 5), 1, 1), "unsupported"},
       {"neither WAV nor MP3", file("noise.ogg", noise), "neither"},
       {"MP3 of noise", file("noise.mp3", noise), ""},

@@ -317,6 +317,79 @@ TEST_F(KitVideo, BadImageFilesAreRefusedAndLogged) {
   EXPECT_EQ(kit_test_live_handles(), 0);
 }
 
+// PNG files built chunk by chunk, so each fixture shows one fault of a real file.
+uint32_t crc32_of(const std::string &bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+std::string chunk(const std::string &type, const std::string &data) {
+  return be32(uint32_t(data.size())) + type + data + be32(crc32_of(type + data));
+}
+
+const std::string kSignature = "\x89PNG\r\n\x1A\n";
+
+// An 8-bit grey image of w x h: its header chunk and its data chunk (one stored deflate block).
+std::string grey_header(uint32_t w, uint32_t h) { return chunk("IHDR", be32(w) + be32(h) + std::string("\x08\0\0\0\0", 5)); }
+std::string grey_data(int w, int h) {
+  std::string raw;
+  for (int y = 0; y < h; ++y) raw += std::string(1, '\0') + std::string(size_t(w), char(0x80));
+  uint32_t adler_a = 1, adler_b = 0;
+  for (unsigned char c : raw) adler_a = (adler_a + c) % 65521, adler_b = (adler_b + adler_a) % 65521;
+  const uint16_t n = uint16_t(raw.size());
+  std::string z = std::string("\x78\x01\x01", 3) + char(n & 0xFF) + char(n >> 8) + char(~n & 0xFF) + char((~n >> 8) & 0xFF);
+  return chunk("IDAT", z + raw + be32((adler_b << 16) | adler_a));
+}
+const std::string kEnd = chunk("IEND", "");
+
+TEST_F(KitVideo, DamagedAndOversizedPngsAreRefusedAtOnceWithOneLogLine) {
+  const std::string text = chunk("tEXt", std::string("Comment\0made by hand for this test", 35));
+  const std::string good = kSignature + grey_header(20, 14) + text + grey_data(20, 14) + kEnd;
+  std::string long_chunk = good;  // the text chunk's length now runs far past the end of the file
+  long_chunk[35] = char(0x80);
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *reason;
+  } cases[] = {
+      {"cut inside an ancillary chunk", good.substr(0, 41), "runs past the end"},
+      {"chunk length past the end", long_chunk, "runs past the end"},
+      {"empty data chunk and no end", kSignature + grey_header(20, 14) + chunk("IDAT", ""), "no IEND"},
+      {"no end chunk", kSignature + grey_header(20, 14) + grey_data(20, 14), "no IEND"},
+      {"unknown chunk of 2^31 bytes", kSignature + grey_header(20, 14) + be32(0x80000000u) + "zzZz", "runs past the end"},
+      {"too little data for its size", kSignature + grey_header(4000, 4000) + grey_data(20, 14) + kEnd,
+       "too little image data for 4000 x 4000"},
+      {"8192 on a side", kSignature + grey_header(8192, 8192) + grey_data(20, 14) + kEnd,
+       "unsupported image size 8192 x 8192"},
+      {"one past the widest", kSignature + grey_header(4097, 1) + grey_data(4097, 1) + kEnd,
+       "unsupported image size 4097 x 1"},
+      {"data that does not inflate", kSignature + grey_header(20, 14) + chunk("IDAT", "\x78\x01garbage") + kEnd,
+       "damaged"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t lines_before = kit_test_log().size();
+    std::string p = file("bad.png", c.bytes);
+    EXPECT_EQ(LoadImageFile(p.c_str(), 0), -1);
+    ASSERT_EQ(kit_test_log().size(), lines_before + 1);
+    EXPECT_NE(kit_test_log().back().find(c.reason), std::string::npos) << kit_test_log().back();
+  }
+  // The same builder's good files load, up to 4096 on a side.
+  for (const std::string &bytes : {good, kSignature + grey_header(4096, 1) + grey_data(4096, 1) + kEnd}) {
+    int image = LoadImageFile(file("good.png", bytes).c_str(), 0);
+    EXPECT_GT(image, 0) << kit_test_log().back();
+    ReleaseImage(image, 0);
+  }
+  EXPECT_EQ(DrawImage(0, 0, LoadImageFile(file("good.png", good).c_str(), 0), 0), 0);
+  EXPECT_TRUE(near_rgb(back(19, 13), {0x80, 0x80, 0x80}, 0));
+}
+
 TEST_F(KitVideo, FlipCapturesTheFrameAndCountsIt) {
   DrawRectangle(0, 0, 640, 480, MakeColorValue(10, 20, 30), 1);
   EXPECT_EQ(FlipToScreen(), 0);
