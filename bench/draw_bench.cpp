@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "assets/assets.h"
+#include "busy_field.h"
 #include "core/records.h"
 #include "draw/draw.h"
 #include "kit.h"
@@ -30,50 +31,9 @@ void stop_kit() {
   kit_test_end();
 }
 
-// The given number of bullets (boss bullets first, then the barrages'), every item, enemy and shot alive.
-void fill_field(int bullets) {
-  int boss_bullets = bullets < BOSS_BULLET_COUNT ? bullets : BOSS_BULLET_COUNT;
-  int barrage_bullets = (bullets - boss_bullets) / BARRAGE_COUNT;
-  field_brightness = 255;
-  stage_index = 1;
-  boss.presence = BossPresent;
-  boss.stage = 1;
-  boss.hp = boss.hp_max = 1000;
-  boss.x = 192;
-  boss.y = 112;
-  boss_shots.state = 1;
-  for (int i = 0; i < boss_bullets; i++) {
-    Bullet &b = boss_shots.bullets[i];
-    b.active = 1;
-    b.image_kind = i % BULLET_KIND_COUNT;
-    b.colour = i % 3;
-    b.x = (i * 37) % 384;
-    b.y = (i * 53) % 448;
-    b.angle = i;
-  }
-  for (int k = 0; k < BARRAGE_COUNT; k++) {
-    barrages[k].state = BarrageActive;
-    for (int i = 0; i < barrage_bullets; i++) {
-      Bullet &b = barrages[k].bullets[i];
-      b.active = 1;
-      b.image_kind = (i + k) % BULLET_KIND_COUNT;
-      b.colour = k % 3;
-      b.x = (i * 29 + k) % 384;
-      b.y = (i * 41 + k * 7) % 448;
-    }
-  }
-  for (int i = 0; i < ITEM_COUNT; i++) items[i] = Item{1, (int8_t)(i % 3), 0, 0, double(i * 3), double(i * 4), 0.6};
-  for (int i = 0; i < ENEMY_COUNT; i++) {
-    enemies[i].state = 1;
-    enemies[i].x = i * 12;
-    enemies[i].y = 50 + i * 5;
-  }
-  for (int i = 0; i < SHOT_COUNT; i++) shots[i] = Shot{1, 0, 0, 0, double(i % 384), double((i * 7) % 448), -1.57, 0};
-}
-
 void BM_DrawPlayFrame(benchmark::State &state) {
   start_kit();
-  fill_field(int(state.range(0)));
+  fill_busy_field(int(state.range(0)));
   for (auto _ : state) {
     ClearDrawTarget();
     graph_frame();

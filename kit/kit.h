@@ -25,7 +25,8 @@ int ShutDownKit();                   // ends the kit; every handle is freed
 int SetDrawTarget(int target);       // DrawTargetBack: draw into the back buffer; 0, else failure
 int PumpWindowMessages();            // one message turn: 0 while the window lives, non-zero once closed; waits while the full-screen window is inactive
 int ClearDrawTarget();               // fills the back buffer black; 0, else failure
-int FlipToScreen();                  // shows the back buffer; never returns sooner than one 60 Hz refresh after the previous flip
+int FlipToScreen();                  // shows the back buffer at its deadline, 1/60 s after the previous one's: at most 60 a second
+                                     // (a late frame is followed by a shorter wait; more than a refresh late starts anew)
 int SleepMilliseconds(int ms);       // the OS sleep the frame pacer waits with (ms <= 0 returns at once)
 
 // ---- time and chance ----

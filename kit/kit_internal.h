@@ -82,7 +82,6 @@ struct State {
   bool window_closed = false;
   bool window_focused = true;
   bool window_minimized = false;
-  int64_t last_flip_ns = 0;  // steady clock at the last flip's return
   int blend_mode = BlendNone;
   int blend_param = 0;
   int tint_r = 255, tint_g = 255, tint_b = 255;
@@ -148,7 +147,8 @@ bool video_open_offscreen();
 bool video_open_window();
 void video_close();
 void video_apply_clip();
-void video_present();  // the window: the back buffer scaled and letterboxed onto the screen
+void video_finish_frame();  // the window: every drawing sent, the back buffer scaled and letterboxed onto the screen
+void video_show_frame();    // the window: the finished frame shown; drawing goes on into the back buffer
 void text_close();
 void text_draw_console();
 void sound_open_device();
@@ -176,7 +176,24 @@ bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels,
                 std::string &why);  // test mode makes its offscreen renderer on first use
 bool drawing_skipped();  // test mode with drawing switched off: draws return at once
 int sdl_blend_for(int mode);
+
+// The texture state one sprite is drawn with. Sprites in a row with the same texture and look are
+// gathered and sent to the renderer as one geometry call (except on the software renderer, whose
+// triangles round differently from its copies).
+struct SpriteLook {
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  Uint8 alpha = 255;
+  Uint8 r = 255, g = 255, b = 255;
+  SDL_ScaleMode scale = SDL_ScaleModeNearest;
+  bool operator==(const SpriteLook &o) const {
+    return blend == o.blend && alpha == o.alpha && r == o.r && g == o.g && b == o.b && scale == o.scale;
+  }
+};
 void draw_texture(SDL_Texture *texture, const SDL_Rect *src, const SDL_FRect *dst, double degrees, bool mirror,
-                  bool apply_tint);
+                  const SpriteLook &look);
+// Sends the gathered sprites to the renderer: before any other drawing, a clip or target change,
+// reading pixels and the flip, so the order of drawing never changes.
+void video_flush_sprites();
+void destroy_texture(SDL_Texture *texture);  // sprites still gathered with it are drawn first
 
 }  // namespace kit

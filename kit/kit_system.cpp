@@ -1,22 +1,33 @@
 // Start-up and shut-down, the window's message turn and flip, the clock, the sleep, the random source and Log.txt.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
 
+#include "frame_pacer.h"
 #include "kit_internal.h"
 
 namespace kit {
 
 namespace {
 
-constexpr double kRefreshSeconds = 1.0 / 60.0;  // FlipToScreen's floor between two flips
-constexpr int kPauseWaitMs = 100;               // event wait while the full-screen window is inactive
+constexpr int kPauseWaitMs = 100;         // event wait while the full-screen window is inactive
+constexpr int kFlipTimesFlushEvery = 60;  // flips between two writes of the flip-time record
+
+// The window's one pacer: FlipToScreen waits for the schedule's deadline, then shows the frame.
+// KIT_FRAME_PACING=0 turns the wait off (benchmarks measure a frame's whole cost with it).
+FramePacer frame_pacer;
+bool frame_pacing = true;
+// KIT_FLIP_TIMES=<file>: the steady clock in ns after every shown frame, one a line (pacing measurements).
+FILE *flip_times = nullptr;
+int flips_unwritten = 0;
 
 uint64_t splitmix64(uint64_t &x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -107,6 +118,42 @@ int elapsed_ms() {
   State &s = state();
   if (s.test_mode) return s.clock_ms - s.test.clock_start_ms;
   return static_cast<int>(static_cast<uint32_t>(real_ms()) - s.start_ticks);
+}
+
+void sleep_until_ns(int64_t deadline_ns) {
+  // steady_clock is CLOCK_MONOTONIC; an absolute sleep cannot drift however often it is interrupted.
+  timespec until = {time_t(deadline_ns / kNanosecondsPerSecond), long(deadline_ns % kNanosecondsPerSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// The window has one pacer, the kit's deadline: SDL is asked for no vsync, since where the driver has
+// none (a virtual machine, Mesa's software GL) SDL would sleep inside its present as a second pacer.
+void start_pacing() {
+  frame_pacer.reset();
+  const char *pacing = std::getenv("KIT_FRAME_PACING");
+  frame_pacing = !(pacing && strcmp(pacing, "0") == 0);
+  log_line("frame pacing: %s", frame_pacing ? "the kit's 60 Hz deadline, no vsync" : "off (KIT_FRAME_PACING=0)");
+  const char *path = std::getenv("KIT_FLIP_TIMES");
+  if (path && *path) {
+    flip_times = fopen(path, "w");
+    if (!flip_times) log_line("KIT_FLIP_TIMES: %s: %s", path, strerror(errno));
+  }
+}
+
+void note_flip_time() {
+  if (!flip_times) return;
+  fprintf(flip_times, "%lld\n", static_cast<long long>(clock_ns()));
+  if (++flips_unwritten >= kFlipTimesFlushEvery) {
+    fflush(flip_times);
+    flips_unwritten = 0;
+  }
+}
+
+void stop_pacing() {
+  if (flip_times) fclose(flip_times);
+  flip_times = nullptr;
+  flips_unwritten = 0;
 }
 
 }  // namespace
@@ -246,13 +293,14 @@ int StartUpKit() {
   seed_random(static_cast<uint64_t>(time(nullptr)) ^ static_cast<uint64_t>(clock_ns()));
   sound_open_device();
   input_open();
-  s.last_flip_ns = 0;
+  start_pacing();
   log_line("kit started (%s)", s.fullscreen ? "full screen" : "window");
   return 0;
 }
 
 int ShutDownKit() {
   State &s = state();
+  stop_pacing();
   sound_close();
   files_close();
   text_close();
@@ -301,6 +349,7 @@ int ClearDrawTarget() {
   record("ClearDrawTarget", {});
   if (drawing_skipped()) return 0;
   if (!ensure_renderer()) return -1;
+  video_flush_sprites();
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderSetClipRect(s.renderer, nullptr);
@@ -320,16 +369,10 @@ int FlipToScreen() {
     s.clock_ms += s.test.clock_ms_per_flip;
     return 0;
   }
-  video_present();
-  // Without vsync (or with a faster display) the floor keeps one flip per 60 Hz refresh.
-  const int64_t floor_ns = static_cast<int64_t>(kRefreshSeconds * 1e9);
-  int64_t now = clock_ns();
-  if (s.last_flip_ns != 0 && now - s.last_flip_ns < floor_ns) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(floor_ns - (now - s.last_flip_ns)));
-    while ((now = clock_ns()) - s.last_flip_ns < floor_ns) {
-    }
-  }
-  s.last_flip_ns = now;
+  video_finish_frame();
+  if (frame_pacing) sleep_until_ns(frame_pacer.wait_until(clock_ns()));
+  video_show_frame();
+  note_flip_time();
   return 0;
 }
 

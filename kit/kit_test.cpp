@@ -59,7 +59,8 @@ std::vector<KitCall> kit_test_calls_named(const std::string &op) {
 std::vector<uint32_t> kit_test_back_buffer() {
   State &s = state();
   std::vector<uint32_t> pixels(size_t(kScreenWidth) * kScreenHeight, 0xFF000000u);
-  if (s.renderer && s.offscreen) {
+  video_flush_sprites();
+  if (s.renderer && (s.offscreen || s.frame)) {  // the test mode's surface, or the window's back buffer
     SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4);
   } else if (s.offscreen) {
     SDL_LockSurface(s.offscreen);

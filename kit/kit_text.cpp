@@ -96,7 +96,7 @@ Font *find_font(int font) {
 }
 
 void drop_cached_text() {
-  for (auto &entry : text_cache) SDL_DestroyTexture(entry.second.texture);
+  for (auto &entry : text_cache) destroy_texture(entry.second.texture);
   text_cache.clear();
 }
 
@@ -118,7 +118,7 @@ const CachedText *text_texture(Font &font, int font_key, const std::string &line
     uint64_t cut = uses[uses.size() / 2];
     for (auto e = text_cache.begin(); e != text_cache.end();) {
       if (e->second.last_use < cut) {
-        SDL_DestroyTexture(e->second.texture);
+        destroy_texture(e->second.texture);
         e = text_cache.erase(e);
       } else {
         ++e;
@@ -171,13 +171,11 @@ void draw_text(Font &font, int font_key, int x, int y, const std::string &utf8, 
     auto blit = [&](int colour_value, int dx, int dy) {
       const CachedText *t = text_texture(font, font_key, lines[i], colour_value);
       if (!t) return;
-      SDL_SetTextureBlendMode(t->texture, static_cast<SDL_BlendMode>(sdl_blend_for(mode)));
-      SDL_SetTextureAlphaMod(t->texture, alpha);
+      SpriteLook look;  // text is never tinted nor filtered
+      look.blend = static_cast<SDL_BlendMode>(sdl_blend_for(mode));
+      look.alpha = alpha;
       SDL_FRect dst = {float(x + dx), float(line_y + dy), float(t->width), float(t->height)};
-      int saved_filtering = s.filtering;
-      s.filtering = 0;
-      draw_texture(t->texture, nullptr, &dst, 0.0, false, false);
-      s.filtering = saved_filtering;
+      draw_texture(t->texture, nullptr, &dst, 0.0, false, look);
     };
     if (font.edge > 0) {
       for (int dy = -font.edge; dy <= font.edge; dy += font.edge)

@@ -23,6 +23,67 @@ constexpr size_t kPngChunkHeader = 8;              // a chunk's length and type
 constexpr size_t kPngChunkOverhead = 12;           // length, type and CRC around a chunk's data
 constexpr uint32_t kPngMaxChunkLength = 0x7FFFFFFF;
 constexpr uint64_t kMaxDeflateRatio = 1032;         // zlib never inflates data by more than this
+constexpr int kVerticesPerSprite = 4;
+constexpr int kIndicesPerSprite = 6;  // two triangles
+
+// Sprites in a row that share a texture and a look, waiting to go to the renderer as one geometry call.
+// KIT_SPRITE_BATCH=0 sends every sprite as its own copy (to measure what batching saves).
+struct SpriteBatch {
+  bool enabled = false;
+  SDL_Texture *texture = nullptr;
+  SpriteLook look;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  int triangle_split[kIndicesPerSprite] = {0, 1, 2, 0, 2, 3};  // a quad's corners as two triangles
+};
+SpriteBatch batch;
+
+void apply_look(SDL_Texture *texture, const SpriteLook &look) {
+  SDL_SetTextureBlendMode(texture, look.blend);
+  SDL_SetTextureAlphaMod(texture, look.alpha);
+  SDL_SetTextureColorMod(texture, look.r, look.g, look.b);
+  SDL_SetTextureScaleMode(texture, look.scale);
+}
+
+// One sprite as two triangles, with the very corners, texture coordinates, colour and triangle split
+// that SDL's own copy of it makes (on the GL renderers a copy is such a geometry call), so a batched
+// sprite covers exactly the pixels the copy would: turned clockwise by degrees about the centre of dst,
+// mirrored left to right by swapping its left and right edges.
+void add_sprite(SDL_Texture *texture, const SDL_Rect *src, const SDL_FRect *dst, double degrees, bool mirror,
+                const SpriteLook &look) {
+  int texture_w = 0, texture_h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &texture_w, &texture_h);
+  const SDL_Rect whole = {0, 0, texture_w, texture_h};
+  if (!src) src = &whole;
+  const float min_u = float(src->x) / float(texture_w), min_v = float(src->y) / float(texture_h);
+  const float max_u = float(src->x + src->w) / float(texture_w), max_v = float(src->y + src->h) / float(texture_h);
+  float min_x = dst->x, min_y = dst->y, max_x = dst->x + dst->w, max_y = dst->y + dst->h;
+  SDL_FPoint corners[kVerticesPerSprite];
+  if (!mirror && std::trunc(degrees / 360) == degrees / 360) {
+    corners[0] = {min_x, min_y};
+    corners[1] = {max_x, min_y};
+    corners[2] = {max_x, max_y};
+    corners[3] = {min_x, max_y};
+  } else {
+    const float centre_x = dst->w / 2.0f + dst->x, centre_y = dst->h / 2.0f + dst->y;
+    if (mirror) std::swap(min_x, max_x);
+    const float radians = float((M_PI * degrees) / 180.0);
+    const float sine = std::sin(radians), cosine = std::cos(radians);
+    const float s_min_x = sine * (min_x - centre_x), s_min_y = sine * (min_y - centre_y);
+    const float s_max_x = sine * (max_x - centre_x), s_max_y = sine * (max_y - centre_y);
+    const float c_min_x = cosine * (min_x - centre_x), c_min_y = cosine * (min_y - centre_y);
+    const float c_max_x = cosine * (max_x - centre_x), c_max_y = cosine * (max_y - centre_y);
+    corners[0] = {(c_min_x - s_min_y) + centre_x, (s_min_x + c_min_y) + centre_y};
+    corners[1] = {(c_max_x - s_min_y) + centre_x, (s_max_x + c_min_y) + centre_y};
+    corners[2] = {(c_max_x - s_max_y) + centre_x, (s_max_x + c_max_y) + centre_y};
+    corners[3] = {(c_min_x - s_max_y) + centre_x, (s_min_x + c_max_y) + centre_y};
+  }
+  const SDL_FPoint uv[kVerticesPerSprite] = {{min_u, min_v}, {max_u, min_v}, {max_u, max_v}, {min_u, max_v}};
+  const SDL_Color colour = {look.r, look.g, look.b, look.alpha};
+  const int first = int(batch.vertices.size());
+  for (int k = 0; k < kVerticesPerSprite; ++k) batch.vertices.push_back(SDL_Vertex{corners[k], colour, uv[k]});
+  for (int k : batch.triangle_split) batch.indices.push_back(first + k);
+}
 
 bool clip_is_empty() {
   const SDL_Rect &c = state().clip;
@@ -119,15 +180,21 @@ int draw_image(const Image &img, double x, double y, double w, double h, double 
   SDL_FRect dst = {float(std::floor(x)), float(std::floor(y)), float(std::round(w)), float(std::round(h))};
   if (dst.w <= 0 || dst.h <= 0) return 0;
   // BlendNone still honours the PNG alpha when the transparent flag is set.
-  int mode = state().blend_mode;
-  int param = state().blend_param;
+  const State &s = state();
+  int mode = s.blend_mode;
+  int param = s.blend_param;
   if (mode == BlendNone && transparent) {
     mode = BlendAlpha;
     param = 255;
   }
-  SDL_SetTextureBlendMode(texture, static_cast<SDL_BlendMode>(sdl_blend_for(mode)));
-  SDL_SetTextureAlphaMod(texture, mode == BlendNone ? 255 : Uint8(param));
-  draw_texture(texture, &img.cell, &dst, degrees, mirror, true);
+  SpriteLook look;
+  look.blend = static_cast<SDL_BlendMode>(sdl_blend_for(mode));
+  look.alpha = mode == BlendNone ? 255 : Uint8(param);
+  look.r = Uint8(s.tint_r);
+  look.g = Uint8(s.tint_g);
+  look.b = Uint8(s.tint_b);
+  look.scale = s.filtering ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  draw_texture(texture, &img.cell, &dst, degrees, mirror, look);
   return 0;
 }
 
@@ -192,8 +259,8 @@ bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels,
 }
 
 Sheet::~Sheet() {
-  if (with_alpha) SDL_DestroyTexture(with_alpha);
-  if (opaque) SDL_DestroyTexture(opaque);
+  if (with_alpha) destroy_texture(with_alpha);
+  if (opaque) destroy_texture(opaque);
 }
 
 int sdl_blend_for(int mode) {
@@ -205,17 +272,42 @@ int sdl_blend_for(int mode) {
 }
 
 void draw_texture(SDL_Texture *texture, const SDL_Rect *src, const SDL_FRect *dst, double degrees, bool mirror,
-                  bool apply_tint) {
+                  const SpriteLook &look) {
   State &s = state();
-  if (apply_tint)
-    SDL_SetTextureColorMod(texture, Uint8(s.tint_r), Uint8(s.tint_g), Uint8(s.tint_b));
-  else
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureScaleMode(texture, s.filtering ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (batch.enabled) {
+    if (texture != batch.texture || !(look == batch.look)) {
+      video_flush_sprites();
+      batch.texture = texture;
+      batch.look = look;
+    }
+    add_sprite(texture, src, dst, degrees, mirror, look);
+    return;
+  }
+  apply_look(texture, look);
   if (degrees == 0.0 && !mirror)
     SDL_RenderCopyF(s.renderer, texture, src, dst);
   else
     SDL_RenderCopyExF(s.renderer, texture, src, dst, degrees, nullptr, mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void video_flush_sprites() {
+  if (batch.vertices.empty()) return;
+  // The look travels in the vertex colours; the texture's own modulation stays neutral.
+  SpriteLook neutral = batch.look;
+  neutral.alpha = neutral.r = neutral.g = neutral.b = 255;
+  apply_look(batch.texture, neutral);
+  SDL_RenderGeometry(state().renderer, batch.texture, batch.vertices.data(), int(batch.vertices.size()),
+                     batch.indices.data(), int(batch.indices.size()));
+  batch.vertices.clear();
+  batch.indices.clear();
+}
+
+void destroy_texture(SDL_Texture *texture) {
+  if (texture == batch.texture) {
+    video_flush_sprites();
+    batch.texture = nullptr;
+  }
+  SDL_DestroyTexture(texture);
 }
 
 bool video_open_offscreen() {
@@ -244,7 +336,9 @@ bool video_open_window() {
     log_line("cannot open the window: %s", SDL_GetError());
     return false;
   }
-  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: the kit's flip deadline is the one pacer (see FlipToScreen).
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
   if (!s.renderer) {
     log_line("no accelerated renderer (%s); drawing in software", SDL_GetError());
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
@@ -255,9 +349,18 @@ bool video_open_window() {
     s.window = nullptr;
     return false;
   }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(s.renderer, &info) == 0)
-    log_line("renderer: %s%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+  SDL_RendererInfo info = {};
+  if (SDL_GetRendererInfo(s.renderer, &info) != 0 || !info.name) info.name = "unknown";
+  const bool software = info.flags & SDL_RENDERER_SOFTWARE;
+  const char *batching = std::getenv("KIT_SPRITE_BATCH");
+  batch.enabled = !software && !(batching && std::strcmp(batching, "0") == 0);
+  // SDL's GL renderers split a copied quad along its other diagonal; batched sprites split the same way.
+  if (std::strcmp(info.name, "opengl") == 0 || std::strcmp(info.name, "opengles2") == 0) {
+    const int gl_split[kIndicesPerSprite] = {0, 1, 3, 1, 3, 2};
+    std::copy(gl_split, gl_split + kIndicesPerSprite, batch.triangle_split);
+  }
+  log_line("renderer: %s%s, sprites %s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "",
+           batch.enabled ? "batched" : "drawn one by one");
   // The game draws into a 640 x 480 back buffer at one pixel per pixel; the flip scales it smoothly
   // onto the screen and letterboxes it, as a monitor showing a 640 x 480 mode would.
   SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
@@ -284,14 +387,19 @@ bool ensure_renderer() {
   return false;
 }
 
-void video_present() {
+void video_finish_frame() {
   State &s = state();
+  video_flush_sprites();
   if (s.frame) {
     SDL_SetRenderTarget(s.renderer, nullptr);
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
   }
+}
+
+void video_show_frame() {
+  State &s = state();
   SDL_RenderPresent(s.renderer);
   if (s.frame) {
     SDL_SetRenderTarget(s.renderer, s.frame);
@@ -302,6 +410,7 @@ void video_present() {
 void video_close() {
   State &s = state();
   s.images.clear();
+  batch = SpriteBatch{};
   if (s.frame) SDL_DestroyTexture(s.frame);
   s.frame = nullptr;
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -319,6 +428,7 @@ void video_close() {
 void video_apply_clip() {
   State &s = state();
   if (!s.renderer) return;
+  video_flush_sprites();  // what was gathered is drawn under the clip it was drawn with
   if (clip_is_empty()) return;
   SDL_RenderSetClipRect(s.renderer, &s.clip);
 }
@@ -421,6 +531,7 @@ int DrawRectangle(int x1, int y1, int x2, int y2, int colour, int fill) {
   SDL_Rect rect = {cx(x1), cy(y1), cx(x2) - cx(x1), cy(y2) - cy(y1)};
   if (rect.w <= 0 || rect.h <= 0) return 0;
   Uint8 alpha = s.blend_mode == BlendNone ? 255 : Uint8(s.blend_param);
+  video_flush_sprites();
   SDL_SetRenderDrawBlendMode(s.renderer, static_cast<SDL_BlendMode>(sdl_blend_for(s.blend_mode)));
   SDL_SetRenderDrawColor(s.renderer, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), alpha);
   if (fill)

@@ -25,7 +25,7 @@ int main() {
             white = MakeColorValue(255, 255, 255);
   bool z_seen = false;
   int frames = 0;
-  int last_flip = 0, shortest_flip = 1000000;  // ms between flips; the kit keeps it at 16 or more
+  int first_flip = 0, last_flip = 0;  // ms: the kit shows at most 60 frames a second
   char keys[256];
   while (PumpWindowMessages() == 0 && ClearDrawTarget() == 0) {
     ReadKeyboardState(keys);
@@ -40,9 +40,8 @@ int main() {
     if (z_seen) DrawRectangle(280, 200, 360, 280, white, 1);
     DrawTextFormat(200, 100, white, "frame %d", frames);
     FlipToScreen();
-    int now = ReadMillisecondClock(0);
-    if (frames > 0 && now - last_flip < shortest_flip) shortest_flip = now - last_flip;
-    last_flip = now;
+    last_flip = ReadMillisecondClock(0);
+    if (frames == 0) first_flip = last_flip;
     if (++frames == 1) {
       std::puts("first frame shown");
       std::fflush(stdout);
@@ -53,6 +52,6 @@ int main() {
     }
   }
   ShutDownKit();
-  std::printf("window closed after %d frames, shortest flip %d ms\n", frames, shortest_flip);
+  std::printf("window closed after %d frames, %d ms from the first flip to the last\n", frames, last_flip - first_flip);
   return 0;
 }

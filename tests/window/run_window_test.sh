@@ -119,7 +119,10 @@ wait "$demo_pid"
 rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc after closing"
 grep -q "window closed" "$out/demo.log" || fail "no clean end"
-shortest=$(sed -n 's/.*shortest flip \([0-9-]*\) ms.*/\1/p' "$out/demo.log")
-[ -n "$shortest" ] && [ "$shortest" -ge 16 ] || fail "two flips came $shortest ms apart, less than one 60 Hz refresh"
+# At most 60 flips a second: n flips span at least n - 1 refreshes (1 ms of slack for the clock's truncation).
+frames=$(sed -n 's/window closed after \([0-9]*\) frames.*/\1/p' "$out/demo.log")
+span=$(sed -n 's/.*frames, \([0-9-]*\) ms from the first flip.*/\1/p' "$out/demo.log")
+[ -n "$frames" ] && [ -n "$span" ] && [ $((span * 60)) -ge $(((frames - 1) * 1000 - 60)) ] ||
+  fail "$frames flips in $span ms: faster than 60 a second"
 echo "PASS: full screen, second copy refused, key seen, picture scaled, paused while inactive, flips paced, closed with exit code 0"
 exit 0
