@@ -17,4 +17,5 @@ int find_free_barrage_bullet(int b);
 double get_owner_to_player_angle(int b);
 
 void trigger_talk();
+void load_talk_lines(const char *path);
 void run_talk(signed char started);

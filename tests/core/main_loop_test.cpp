@@ -46,22 +46,22 @@ class GameRun : public ::testing::Test {
 };
 
 // Refresh 0 is the first pass's own; title turn t reads refresh t, so a key pressed at refresh
-// a acts at refresh a + 2, its third.
+// a acts at refresh a + 2, its third. A started game is in its first talk scene 60 flips later.
 TEST_F(GameRun, TitleMenuCursorAndChoices) {
   struct Case {
     const char *what;
     std::vector<Hold> holds;
     int end_state, cursor_y, flips, lives;
   } cases[] = {
-      {"Z starts", {{KeyZ, 1, 4}}, Play, CURSOR_TOP_Y, 60, 5},
-      {"Enter starts", {{KeyEnter, 1, 4}}, Play, CURSOR_TOP_Y, 60, 5},
+      {"Z starts", {{KeyZ, 1, 4}}, Talk, CURSOR_TOP_Y, 60, 5},
+      {"Enter starts", {{KeyEnter, 1, 4}}, Talk, CURSOR_TOP_Y, 60, 5},
       {"Down then Z quits", {{KeyDown, 1, 4}, {KeyZ, 6, 9}}, Quit, CURSOR_BOTTOM_Y, 8, 5},
-      {"Down twice wraps to start", {{KeyDown, 1, 4}, {KeyDown, 6, 9}, {KeyZ, 11, 14}}, Play, CURSOR_TOP_Y, 60, 5},
+      {"Down twice wraps to start", {{KeyDown, 1, 4}, {KeyDown, 6, 9}, {KeyZ, 11, 14}}, Talk, CURSOR_TOP_Y, 60, 5},
       {"Up wraps to quit", {{KeyUp, 1, 4}, {KeyZ, 6, 9}}, Quit, CURSOR_BOTTOM_Y, 8, 5},
-      {"Down and Up together stay", {{KeyDown, 1, 4}, {KeyUp, 1, 4}, {KeyZ, 6, 9}}, Play, CURSOR_TOP_Y, 60, 5},
+      {"Down and Up together stay", {{KeyDown, 1, 4}, {KeyUp, 1, 4}, {KeyZ, 6, 9}}, Talk, CURSOR_TOP_Y, 60, 5},
       {"Down, then both, stay on quit",
        {{KeyDown, 1, 4}, {KeyDown, 6, 9}, {KeyUp, 6, 9}, {KeyZ, 11, 14}}, Quit, CURSOR_BOTTOM_Y, 13, 5},
-      {"Down let go before its third refresh does nothing", {{KeyDown, 1, 2}, {KeyZ, 6, 9}}, Play, CURSOR_TOP_Y, 60, 5},
+      {"Down let go before its third refresh does nothing", {{KeyDown, 1, 2}, {KeyZ, 6, 9}}, Talk, CURSOR_TOP_Y, 60, 5},
       {"Down held long steps once", {{KeyDown, 1, 40}, {KeyZ, 42, 45}}, Quit, CURSOR_BOTTOM_Y, 44, 5},
       {"Escape quits without a reset", {{KeyEscape, 1, 4}}, Quit, CURSOR_TOP_Y, 3, 2},
   };
@@ -90,7 +90,10 @@ TEST_F(GameRun, EscapeHeldInPlayReturnsToTitleOnItsFifthPassOnly) {
   for (int r = 5; r <= 14; r++) EXPECT_EQ(script.states[r], Play) << r;
   for (int r = 15; r <= 22; r++) EXPECT_EQ(script.states[r], Title) << r;
   EXPECT_EQ(script.states[23], LoadStage);
-  for (int r = 24; r <= 60; r++) EXPECT_EQ(script.states[r], Play) << r;
+  // The second game's stage frame 10 opens the first talk scene.
+  for (int r = 24; r <= 33; r++) EXPECT_EQ(script.states[r], Play) << r;
+  EXPECT_EQ(script.states[34], TalkOpen);
+  for (int r = 35; r <= 60; r++) EXPECT_EQ(script.states[r], Talk) << r;
   // Two title menus: turns 1-3 and 15-22, one cursor picture each.
   EXPECT_EQ(cursor_rows_drawn(), std::vector<int>(3 + 8, CURSOR_TOP_Y));
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { KeyZ = 44, KeyX = 45, KeyShift = 42, KeyUp = 200, KeyLeft = 203, KeyRight = 205, KeyDown = 208 };
+enum { KeyEnter = 28, KeyZ = 44, KeyX = 45, KeyShift = 42, KeyUp = 200, KeyLeft = 203, KeyRight = 205, KeyDown = 208 };
 
 // What the script saw at the start of the Play pass of a given stage frame (so the picture last
 // shown is the frame before it).
@@ -38,9 +38,13 @@ TEST(PlayRun, ShipFliesFiresBombsAndTheStageBoardFadesIn) {
   KitTestConfig cfg;
   cfg.seed = 3;
   cfg.close_after_flips = 0;
-  cfg.input = [&](int, KitInput &in) {
+  cfg.input = [&](int refresh, KitInput &in) {
     if (game_state == Title) {
       in.keys[KeyZ] = 1;  // start the game
+      return;
+    }
+    if (game_state == TalkOpen || game_state == Talk) {
+      in.keys[KeyEnter] = refresh % 2 == 0;  // step through the opening talk
       return;
     }
     if (game_state != Play) return;
