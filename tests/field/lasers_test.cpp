@@ -130,6 +130,39 @@ TEST_F(WorldTest, MovedLaserHitsWhereItWasUntilTheNextUpdate) {
   EXPECT_EQ(test_lasers_vs_player(), 0);
 }
 
+// In the collision pass a laser hit does what a bullet hit does, and the laser stays as it was.
+TEST_F(WorldTest, LaserTouchingTheShipKillsItThroughTheCollisionPass) {
+  struct Case {
+    const char *name;
+    i8 state;
+    int invulnerable;
+    i8 flow;
+    bool dies;
+  } cases[] = {
+      {"normal ship", PlayerNormal, 0, FlowNormal, true},
+      {"slow time", PlayerNormal, 0, FlowSlow, true},
+      {"invulnerable ship", PlayerNormal, 30, FlowNormal, false},
+      {"already dying", PlayerDying, 0, FlowNormal, false},
+      {"frozen time tests nothing", PlayerNormal, 0, FlowFrozen, false},
+  };
+  for (const Case &c : cases) {
+    set_example_laser(lasers[10]);
+    update_lasers();
+    Laser before = lasers[10];
+    player.x = 150, player.y = 100;
+    player.state = c.state;
+    player.state_counter = 7;
+    player.invulnerable = c.invulnerable;
+    time_flow.mode = c.flow;
+    sound_requests[3] = 0;
+    run_collisions();
+    EXPECT_EQ(player.state, c.dies ? PlayerDying : c.state) << c.name;
+    EXPECT_EQ(player.state_counter, c.dies ? 0 : 7) << c.name;
+    EXPECT_EQ(sound_requests[3], c.dies ? 1 : 0) << c.name;
+    EXPECT_EQ(memcmp(&before, &lasers[10], sizeof before), 0) << c.name;
+  }
+}
+
 // ---- geometry ----
 
 TEST(LaserGeometry, CornerAngleIsSignedClockwiseOnScreen) {
