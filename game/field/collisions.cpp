@@ -9,9 +9,11 @@
 #include "field/field.h"
 
 // Hit radius by shot kind: main, homing, two kinds no shot has, bomb.
-static const i32 shot_radius[5] = {6, 3, 0, 0, 0};
+static const int SHOT_RADIUS_KINDS = 5;
+static const i32 shot_radius[SHOT_RADIUS_KINDS] = {6, 3, 0, 0, 0};
 // Hit radius by enemy kind against shots and beams.
-static const i32 enemy_radius[4] = {16, 30, 16, 50};
+static const int ENEMY_RADIUS_KINDS = 4;
+static const i32 enemy_radius[ENEMY_RADIUS_KINDS] = {16, 30, 16, 50};
 
 static const f64 PLAYER_HIT_RADIUS = 2;    // the ship against bullets and bodies
 static const f64 GRAZE_RING = 17;          // a bullet grazes within its radius + 17
@@ -41,8 +43,8 @@ static const int ITEM_SOUND = 34;
 enum Contact { NoContact = 0, Hit = 1, Graze = 2 };
 
 // Radii looked up from record bytes; a kind with no entry (a stray script value) has radius 0.
-static double shot_radius_of(int kind) { return kind >= 0 && kind < 5 ? shot_radius[kind] : 0; }
-static double enemy_radius_of(int kind) { return kind >= 0 && kind < 4 ? enemy_radius[kind] : 0; }
+static double shot_radius_of(int kind) { return kind >= 0 && kind < SHOT_RADIUS_KINDS ? shot_radius[kind] : 0; }
+static double enemy_radius_of(int kind) { return kind >= 0 && kind < ENEMY_RADIUS_KINDS ? enemy_radius[kind] : 0; }
 static double enemy_body_radius_of(int kind) {
   return kind >= 0 && kind < ENEMY_KIND_RADII ? enemy_body_radius[kind] : 0;
 }

@@ -61,11 +61,12 @@ KitTestConfig scripted_game(unsigned seed) {
   return cfg;
 }
 
-// A talk scene steps on with fresh presses of Enter, one every other pass.
-bool step_through_talk(int refresh, KitInput &in) {
-  if (game_state != TalkOpen && game_state != Talk) return false;
-  in.keys[KeyEnter] = refresh % 2;
-  return true;
+// Outside play the script starts a game from the title menu and steps through talk scenes with
+// a fresh press of Enter every other pass; true when the pass is a Play pass for the script.
+bool in_play(int refresh, KitInput &in) {
+  if (game_state == Title) in.keys[KeyZ] = 1;
+  if (game_state == TalkOpen || game_state == Talk) in.keys[KeyEnter] = refresh % 2;
+  return game_state == Play;
 }
 
 struct SpellEnd {
@@ -84,12 +85,7 @@ TEST(BossFight, ShotsAndBeamsBringDownAllFiveSpellsAndTheGameMovesToStage1) {
   saver.wanted = {{100, "fight_spell0"}, {20300, "fight_spell2"}, {40300, "fight_spell4"}};
   KitTestConfig cfg = scripted_game(7);
   cfg.input = [&](int refresh, KitInput &in) {
-    if (game_state == Title) {
-      in.keys[KeyZ] = 1;
-      return;
-    }
-    if (step_through_talk(refresh, in)) return;
-    if (game_state != Play) return;
+    if (!in_play(refresh, in)) return;
     if (stage_index == 1) {
       if (stage1_frames++ == 0) score_at_stage1 = player.score, power_at_stage1 = player.power;
       if (stage1_frames > 30) kit_test_close_window();
@@ -136,12 +132,7 @@ TEST(BossFight, BossBulletKillsTheShipAndItsDeathRuns) {
   saver.wanted = {{10, "death_dying"}, {40, "death_reentering"}};
   KitTestConfig cfg = scripted_game(11);
   cfg.input = [&](int refresh, KitInput &in) {
-    if (game_state == Title) {
-      in.keys[KeyZ] = 1;
-      return;
-    }
-    if (step_through_talk(refresh, in)) return;
-    if (game_state != Play) return;
+    if (!in_play(refresh, in)) return;
     bool running = boss.spell_state == SpellRunning;
     if (hit_frame < 0) {
       if (player.state == PlayerDying) {
