@@ -197,6 +197,7 @@ TEST_F(CollisionTest, OptionBeamsHitByTheSideThatFacesTheTarget) {
     int slow, power;
     double x, y;
     int want_damage;
+    int kind = 0;
   } cases[] = {
       {"left_outside_reaches", 0, 0, 127, 100, 10},     {"left_outside_edge", 0, 0, 126, 100, 0},
       {"left_outside_below", 0, 0, 127, 361, 0},        {"left_outside_just_above", 0, 0, 127, 360.9, 10},
@@ -206,13 +207,14 @@ TEST_F(CollisionTest, OptionBeamsHitByTheSideThatFacesTheTarget) {
       {"on_the_left_option", 0, 0, 147, 100, 0},        {"on_the_right_option", 0, 0, 237, 100, 0},
       {"power_500", 0, 500, 127, 100, 26},              {"slow_touching_both_hit_once", 1, 500, 192, 100, 50},
       {"slow_left_outside", 1, 0, 161, 100, 50},        {"slow_left_outside_edge", 1, 0, 159, 100, 0},
+      {"kind_7_radius_0_centre_in_beam", 0, 0, 143, 100, 10, 7}, {"kind_7_radius_0_edge", 0, 0, 142, 100, 0, 7},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     player.slow = (i8)c.slow;
     player.power = c.power;
     place_options();
-    place_enemy(0, c.x, c.y);
+    place_enemy(0, c.x, c.y, 1000, c.kind);
     pad_hold[buttons.shot] = 1;
     apply_player_attacks();
     EXPECT_EQ(1000 - enemies[0].hp, c.want_damage);
