@@ -1,8 +1,11 @@
 // Boss costs: each stage-0 spell's update over its whole 30 seconds, and the update and drawing of
 // its busiest frame (the most live bullets) on the test mode's renderer.
 // Run from build/bin: ./game_bench --benchmark_filter=Boss
+// The window case needs a display: under Xvfb, see the README's Performance section.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "assets/assets.h"
@@ -131,5 +134,44 @@ void BM_BossSpellBusiestFrameDraw(benchmark::State &state) {
   stop_world();
 }
 BENCHMARK(BM_BossSpellBusiestFrameDraw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The busiest frame of a spell drawn and shown in a real 640 x 480 window, paced as in play: a
+// frame that fits the budget costs one 60 Hz refresh, 16.7 ms. draw_ms is the drawing calls alone.
+void BM_BossSpellBusiestFrameWindow(benchmark::State &state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const int spell = int(state.range(0));
+  setenv("KIT_LOCK_PATH", "/tmp/boss_bench_window.lock", 0);  // runs beside a playing copy
+  ChangeWindowMode(1);
+  if (StartUpKit() != 0 || SetDrawTarget(DrawTargetBack) != 0) {
+    ShutDownKit();
+    state.SkipWithError("the kit did not start");
+    return;
+  }
+  load_resources();
+  fonts[0] = fonts[1] = 0;
+  reset_game();
+  find_busiest_frame(spell);
+  boss_shots = busiest_shots;
+  boss = busiest_boss;
+  run_spell_frame(spell);
+  FlipToScreen();  // the pacer's first deadline
+  double draw_seconds = 0;
+  for (auto _ : state) {
+    PumpWindowMessages();
+    const auto start = std::chrono::steady_clock::now();
+    ClearDrawTarget();
+    graph_frame();
+    draw_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FlipToScreen();
+    frame_count++;
+  }
+  state.counters["bullets"] = busiest_bullets;
+  state.counters["draw_ms"] = 1000 * draw_seconds / double(state.iterations());
+  ShutDownKit();
+}
+BENCHMARK(BM_BossSpellBusiestFrameWindow)->Arg(1)->Arg(4)->Iterations(240)->Unit(benchmark::kMillisecond);
 
 }  // namespace
