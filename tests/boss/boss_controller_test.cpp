@@ -1,5 +1,6 @@
 // The boss controller: entry, pre-spell wait, spell timer, spell end with its bonuses and items,
 // defeat and hand-over.
+#include <algorithm>
 #include <cstring>
 
 #include "boss_fixture.h"
@@ -163,6 +164,7 @@ TEST_F(BossControllerTest, SpellEndsAtTheNextBossUpdateOnceHpOrTimeRunOut) {
 TEST_F(BossControllerTest, SpellEndTurnsEveryLiveBulletIntoItemsWithOneDrawEach) {
   const int BULLETS = 40;
   const std::vector<int> draws = upcoming_draws(BULLETS, 20);
+  ASSERT_NE(std::count(draws.begin(), draws.end(), 1), 0) << "the seed must give a power item";
   put_boss_in_spell(0, 0);
   for (int j = 0; j < BULLETS; j++) {
     Bullet &b = place_bullet(2 * j + 1, 10 + j, 300 - j, 1.0, 3);  // odd slots, leaving holes

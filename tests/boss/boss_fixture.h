@@ -14,43 +14,17 @@
 #include "core/world.h"
 #include "kit.h"
 #include "kit_test.h"
-#include "support/zero_world.h"
+#include "player/world_fixture.h"
 
-struct BossTest : ::testing::Test {
-  static constexpr unsigned SEED = 4242;
+// Builds on the play world of the player and field tests (zeroed records, defaults, seeded kit,
+// the ship at its start, start_kit and upcoming_draws), with stage 0's boss values loaded.
+struct BossTest : WorldTest {
   static constexpr double BOSS_HOME_X = 192, BOSS_HOME_Y = 112;
-  static constexpr double PLAYER_START_X = 192, PLAYER_START_Y = 336;
 
   void SetUp() override {
-    start_kit(SEED);
-    zero_world();
-    set_defaults();
-    game_state = Play;
-    stage_index = 0;
-    stage_frame = 1;
+    WorldTest::SetUp();
     frame_count = 1;
-    field_brightness = 255;
-    player.lives = 5;
-    player.bombs = 3;
-    player.x = PLAYER_START_X;
-    player.y = PLAYER_START_Y;
     load_stage_params(0);
-  }
-  void TearDown() override { kit_test_end(); }
-
-  static void start_kit(unsigned seed) {
-    KitTestConfig cfg;
-    cfg.seed = seed;
-    kit_test_begin(cfg);
-  }
-
-  // The first n draws of DrawRandomUpTo(max) for the fixture's seed; the generator is then
-  // re-seeded, so the code under test sees the same numbers.
-  static std::vector<int> upcoming_draws(int n, int max) {
-    std::vector<int> v;
-    for (int i = 0; i < n; i++) v.push_back(DrawRandomUpTo(max));
-    start_kit(SEED);
-    return v;
   }
 
   // roll_signed(r) for a draw d of DrawRandomUpTo(10000).
@@ -118,11 +92,6 @@ struct BossTest : ::testing::Test {
   static int live_boss_bullets() {
     int n = 0;
     for (const Bullet &b : boss_shots.bullets) n += b.active > 0;
-    return n;
-  }
-  static int live_items() {
-    int n = 0;
-    for (const Item &it : items) n += it.active != 0;
     return n;
   }
 };

@@ -30,6 +30,7 @@ TEST(BossRun, StageZeroBossRunsAllFiveSpellsAndHandsOverToStageOne) {
   int score_before_boss = 0;
   std::vector<SpellSeen> seen;
 
+  zero_world();  // as a fresh process starts
   KitTestConfig cfg;
   cfg.seed = 11;
   cfg.close_after_flips = 0;
