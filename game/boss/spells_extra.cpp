@@ -1,5 +1,4 @@
-// Spell attacks that stand in no slot of the stage table: a chain of runners circling the field,
-// homing shots with volleys at the options, and a madness of jittering falling bullets.
+// Spell attacks that no slot of the stage table names: thorn tentacles, homing shots, world madness.
 #include <cmath>
 
 #include "boss/boss.h"
@@ -101,7 +100,8 @@ void run_spell_thorn_tentacles() {
   }
   if (c > RUNNERS_UNTIL) {
     if (c % TRIPLE_PERIOD == BOSS_TRIPLE_PHASE) fire_triple(boss.x, boss.y, GAME_PI / 2);
-    if (c % TRIPLE_PERIOD == MIRROR_TRIPLE_PHASE) fire_triple(FIELD_WIDTH - boss.x, FIELD_HEIGHT - boss.y, -GAME_PI / 2);
+    if (c % TRIPLE_PERIOD == MIRROR_TRIPLE_PHASE)
+      fire_triple(FIELD_WIDTH - boss.x, FIELD_HEIGHT - boss.y, -GAME_PI / 2);
   } else {
     int k = spawn_boss_bullet(RUNNER_KIND, c / RUNNER_COLOUR_FRAMES % RUNNER_COLOURS, RUNNER_HOME_X, RUNNER_HOME_Y, 0,
                               0, RUNNER_STATE);

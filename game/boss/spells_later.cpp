@@ -1,5 +1,4 @@
-// Spell attacks of the stages after the second: zig-zag runners, counter-spinning rings, wall
-// walkers, and a freeze that lays a scatter of still bullets.
+// Spell attacks of stages 2 to 5: zig-zag runners, counter-spinning rings, wall walkers, freeze and scatter.
 #include <cmath>
 
 #include "boss/boss.h"

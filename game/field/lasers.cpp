@@ -1,5 +1,4 @@
-// Lasers: each beam's outline and hit box, the player test against the hit boxes, and the small
-// vector geometry the test is built from.
+// Lasers: each beam's outline and hit box, the player test against them, and their vector geometry.
 #include <cmath>
 
 #include "field/field.h"
