@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The real program, full screen on a virtual X display: the title shows, Z starts a game, Escape
-# held returns to the title, a press of Escape quits with exit code 0.
+# The real program, full screen on a virtual X display: the title shows, Z starts a game, Enter
+# steps through the first talk scene to the first waves, Escape held returns to the title, a
+# press of Escape quits with exit code 0.
 # Usage: game_program_test.sh <directory of the shmup program>. Exit 77 (skipped) without Xvfb.
-# GAME_TEST_SHOTS=<directory> keeps the screen shots (title, play, back).
+# GAME_TEST_SHOTS=<directory> keeps the screen shots (title, play, talk2..talk5, waves, back).
 set -u
 
 bin_dir=${1:?usage: game_program_test.sh <bin directory>}
@@ -89,12 +90,40 @@ if [ "$has_data" = 1 ]; then
 fi
 echo "title shown (mean brightness $title_light)"
 
-# Z starts a game.
+# Z starts a game; still held when the first talk scene opens, it does not step the scene on.
 hold_key z 0.3
 sleep 1
 alive || fail "the program ended after Z"
 shoot play
 echo "playing: $(differing_pixels title play) pixels differ from the title"
+
+# The talk window over the field's bottom rows: Enter steps through the five messages of the
+# first scene, each press showing new text, and the last press closes the window.
+talk_window() { convert "$work/$1.png" -crop 384x54+32+410 +repage "$work/$1_window.png"; }
+window_light() { identify -format '%[fx:mean]' "$work/$1_window.png"; }
+window_changes() { compare -metric AE "$work/$1_window.png" "$work/$2_window.png" null: 2>&1 | cut -d' ' -f1; }
+talk_window play
+previous=play
+for n in 2 3 4 5; do
+  hold_key Return 0.15
+  sleep 0.35
+  shoot "talk$n"
+  talk_window "talk$n"
+  [ "$has_data" = 1 ] && [ "$(window_changes "$previous" "talk$n")" -le 0 ] && fail "Enter did not show message $n"
+  previous="talk$n"
+done
+echo "talk: four presses of Enter showed four more messages"
+hold_key Return 0.15
+sleep 3
+alive || fail "the program ended after the talk scene"
+shoot waves
+talk_window waves
+talk_light=$(window_light play) waves_light=$(window_light waves)
+if [ "$has_data" = 1 ]; then
+  awk -v t="$talk_light" -v w="$waves_light" 'BEGIN { exit !(t > w + 0.05) }' ||
+    fail "the talk window did not close (its rows: $talk_light in the scene, $waves_light after)"
+fi
+echo "waves: the talk window closed (its rows: $talk_light in the scene, $waves_light after)"
 
 # Escape held returns to the title; still held there, it does not quit.
 hold_key Escape 0.6
