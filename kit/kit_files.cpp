@@ -46,7 +46,9 @@ bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::ve
   }
   struct stat st;
   if (stat(path, &st) != 0) {
-    log_line("%s: %s: %s", op, path, strerror(errno));
+    const int error = errno;
+    log_line("%s: %s: %s", op, path, strerror(error));
+    if (error == ENOENT) note_missing_file(op, path);
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
@@ -108,7 +110,9 @@ int OpenKitFile(const char *path, int) {
   }
   struct stat st;
   if (stat(path, &st) != 0) {
-    log_line("OpenKitFile: %s: %s", path, strerror(errno));
+    const int error = errno;
+    log_line("OpenKitFile: %s: %s", path, strerror(error));
+    if (error == ENOENT) note_missing_file("OpenKitFile", path);
     return 0;
   }
   if (S_ISDIR(st.st_mode)) {

@@ -23,6 +23,7 @@ constexpr int kScreenHeight = 480;
 constexpr int kDefaultFontSize = 16;
 constexpr int kMaxFonts = 40;
 constexpr int kMixRate = 44100;
+constexpr int kLostDisplayExitCode = 3;  // the program's exit code when the X display goes away under it
 constexpr int kMaxImageSide = 4096;  // larger declared images are refused before decoding
 
 // One decoded picture; the cells cut from a grid share it.
@@ -95,6 +96,7 @@ struct State {
   std::map<int, KitFile> files;
   int fonts_created = 0;
   Font default_font;
+  bool default_font_missing = false;  // looked for and not found: not looked for again until shut-down
 
   // text
   std::vector<std::string> console;  // UTF-8 lines
@@ -123,7 +125,13 @@ struct State {
 
   // log
   FILE *log = nullptr;
-  std::vector<std::string> log_lines;
+  bool reported_missing_file = false;  // the first missing file of a real run is named on stderr
+  std::string log_last_text;  // the last line written, without its time
+  int log_repeats = 0;        // identical lines since, counted instead of written
+  std::vector<std::string> log_lines;  // test mode only: the latest lines, for kit_test_log
+
+  // the mixer's sum of the voices, kept so the audio thread does not allocate on every call
+  std::vector<int32_t> mix_sum;
 };
 
 State &state();
@@ -135,6 +143,13 @@ void record(const char *op, std::initializer_list<double> args, const std::strin
 
 // Log.txt: one line, prefixed with the ms since start.
 void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The first file of a real run that is not found is named on stderr with its full path.
+void note_missing_file(const char *op, const char *path);
+
+// The X display went away: a log line, the audio stopped, and the program ends with kLostDisplayExitCode.
+[[noreturn]] void end_after_lost_display();
+void watch_display_connection();  // routes the loss of the X connection to end_after_lost_display
 
 // printf into a std::string.
 std::string vformat(const char *format, va_list args);

@@ -254,7 +254,7 @@ Voice *find_voice(int sound) {
 
 // Adds every playing voice into the mixing buffer and moves it on; a looped voice wraps to its loop start.
 void mix_voices(int16_t *out, int frames) {
-  static std::vector<int32_t> acc;  // kept between calls: the audio thread should not allocate every time
+  std::vector<int32_t> &acc = state().mix_sum;
   acc.assign(size_t(frames) * 2, 0);
   for (auto &entry : state().sounds) {
     Voice &v = entry.second;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kPauseWaitMs = 100;         // event wait while the full-screen window is inactive
 constexpr int kFlipTimesFlushEvery = 60;  // flips between two writes of the flip-time record
+constexpr size_t kTestLogLinesKept = 10000;  // test mode's memory of Log.txt
 
 // The window's one pacer: FlipToScreen waits for the schedule's deadline, then shows the frame.
 // KIT_FRAME_PACING=0 turns the wait off (benchmarks measure a frame's whole cost with it).
@@ -62,9 +64,38 @@ std::string default_lock_path() {
 
 int elapsed_ms();
 
+// Test mode keeps the latest log lines for kit_test_log; a real run keeps none in memory.
+void keep_for_tests(const std::string &line) {
+  State &s = state();
+  if (!s.test_mode) return;
+  if (s.log_lines.size() >= kTestLogLinesKept)
+    s.log_lines.erase(s.log_lines.begin(), s.log_lines.begin() + kTestLogLinesKept / 2);
+  s.log_lines.push_back(line);
+}
+
+void write_log(const std::string &text) {
+  State &s = state();
+  char prefix[32];
+  snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms());
+  std::string line = prefix + text;
+  keep_for_tests(line);
+  if (s.log) {
+    fprintf(s.log, "%s\n", line.c_str());
+    fflush(s.log);
+  }
+}
+
+// A run of identical lines shows as the first and then one count.
+void write_repeat_count() {
+  State &s = state();
+  if (s.log_repeats == 0) return;
+  write_log("last line repeated " + std::to_string(s.log_repeats) + " more times");
+  s.log_repeats = 0;
+}
+
 // A refused start must not touch Log.txt: it belongs to the copy that runs. The reason goes to stderr.
 void note_refusal(const std::string &text) {
-  state().log_lines.push_back(std::to_string(elapsed_ms()) + ": " + text);
+  keep_for_tests(std::to_string(elapsed_ms()) + ": " + text);
   fprintf(stderr, "%s\n", text.c_str());
 }
 
@@ -93,11 +124,54 @@ void release_lock() {
   }
 }
 
+void close_log() {
+  State &s = state();
+  write_repeat_count();
+  s.log_last_text.clear();
+  if (s.log) fclose(s.log);
+  s.log = nullptr;
+}
+
 void open_log() {
   State &s = state();
-  if (s.log) fclose(s.log);
+  close_log();
   s.log = fopen("Log.txt", "w");
+  if (!s.log && !s.test_mode) {
+    const char *why = strerror(errno);
+    std::error_code error;
+    fprintf(stderr, "cannot write Log.txt in %s: %s\n", std::filesystem::current_path(error).c_str(), why);
+  }
   s.log_lines.clear();
+  s.reported_missing_file = false;
+}
+
+// The program's own folder becomes the working directory, so "../dat/" and Log.txt are found next to
+// it wherever it was started from.
+void enter_program_directory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) std::filesystem::current_path(program.parent_path(), error);
+  if (error)
+    fprintf(stderr, "cannot enter the program's folder (%s); files are looked for from %s\n", error.message().c_str(),
+            std::filesystem::current_path(error).c_str());
+}
+
+// A failed real start-up says why on stderr as well: Log.txt may be out of sight, or unwritable.
+int refuse_start() {
+  State &s = state();
+  fprintf(stderr, "cannot start: %s (log: %s/Log.txt)\n", s.log_last_text.c_str(),
+          std::filesystem::current_path().c_str());
+  release_lock();
+  return -1;
+}
+
+// Whatever ends the process while the kit runs, the audio thread stops before the kit's state goes.
+void stop_audio_at_exit() {
+  State &s = state();
+  if (!s.started || s.test_mode) return;
+  log_line("the program ended without shutting the kit down");
+  sound_close();
+  close_log();
 }
 
 // One clock for the game's readings, the flip floor and the sleeps, so they always agree.
@@ -195,14 +269,30 @@ void log_line(const char *format, ...) {
   va_end(args);
   // Before start-up or after shut-down the log is appended to, never wiped; StartUpKit re-creates it.
   if (!s.log) s.log = fopen("Log.txt", "a");
-  char prefix[32];
-  snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms());
-  std::string line = prefix + text;
-  s.log_lines.push_back(line);
-  if (s.log) {
-    fprintf(s.log, "%s\n", line.c_str());
-    fflush(s.log);
+  if (text == s.log_last_text) {
+    ++s.log_repeats;
+    return;
   }
+  write_repeat_count();
+  s.log_last_text = text;
+  write_log(text);
+}
+
+void end_after_lost_display() {
+  log_line("the display connection was lost");
+  fprintf(stderr, "the display connection was lost\n");
+  sound_close();
+  close_log();
+  _exit(kLostDisplayExitCode);  // no exit(): nothing else may run down the process's state under other threads
+}
+
+void note_missing_file(const char *op, const char *path) {
+  State &s = state();
+  if (s.test_mode || s.reported_missing_file) return;
+  s.reported_missing_file = true;
+  std::error_code error;
+  const std::filesystem::path where = std::filesystem::absolute(path, error).lexically_normal();
+  fprintf(stderr, "%s: %s is missing (further missing files are only in Log.txt)\n", op, where.c_str());
 }
 
 void seed_random(uint64_t seed) {
@@ -265,12 +355,12 @@ int StartUpKit() {
   }
 
   s.start_ticks = static_cast<uint32_t>(real_ms());
+  enter_program_directory();
   if (!take_lock(default_lock_path())) return -1;
   open_log();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log_line("no display: %s", SDL_GetError());
-    release_lock();
-    return -1;
+    return refuse_start();
   }
   // SDL falls back to its offscreen driver when there is no display; unless asked for, that is no display.
   const char *driver = SDL_GetCurrentVideoDriver();
@@ -278,14 +368,15 @@ int StartUpKit() {
   if (driver && (!asked || !*asked) && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
     log_line("no display (only the %s video driver)", driver);
     SDL_Quit();
-    release_lock();
-    return -1;
+    return refuse_start();
   }
   if (!video_open_window()) {
     SDL_Quit();
-    release_lock();
-    return -1;
+    return refuse_start();
   }
+  watch_display_connection();
+  static const bool audio_stops_at_exit = atexit(stop_audio_at_exit) == 0;
+  (void)audio_stops_at_exit;
   s.started = true;
   s.window_closed = false;
   s.window_focused = true;
@@ -310,10 +401,7 @@ int ShutDownKit() {
   if (s.started) log_line("kit ended");
   s.started = false;
   release_lock();
-  if (s.log) {
-    fclose(s.log);
-    s.log = nullptr;
-  }
+  close_log();
   return 0;
 }
 

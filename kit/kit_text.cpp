@@ -32,8 +32,10 @@ std::unordered_map<std::string, CachedText> text_cache;
 uint64_t text_cache_clock = 0;
 
 // The face file for a family name (empty: the default), looked up once per name.
+std::map<std::string, FaceFile> found_faces;  // forgotten at shut-down, so a new run looks again
+
 bool find_face(const std::string &family, FaceFile &out) {
-  static std::map<std::string, FaceFile> found;
+  std::map<std::string, FaceFile> &found = found_faces;
   auto it = found.find(family);
   if (it != found.end()) {
     out = it->second;
@@ -83,9 +85,10 @@ TTF_Font *open_font(const std::string &family, int size) {
 
 Font *default_font() {
   State &s = state();
-  if (!s.default_font.ttf) {
+  if (!s.default_font.ttf && !s.default_font_missing) {
     s.default_font.ttf = open_font("", kDefaultFontSize);
     s.default_font.size = kDefaultFontSize;
+    s.default_font_missing = !s.default_font.ttf;
   }
   return s.default_font.ttf ? &s.default_font : nullptr;
 }
@@ -267,6 +270,8 @@ void text_close() {
   s.fonts.clear();
   if (s.default_font.ttf) TTF_CloseFont(s.default_font.ttf);
   s.default_font = Font{};
+  s.default_font_missing = false;
+  found_faces.clear();
   while (TTF_WasInit()) TTF_Quit();
 }
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-vlgothic fonts-dejavu-core
+  libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-vlgothic fonts-dejavu-core
   libmpg123-dev libspng-dev libcairo2-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb matchbox-window-manager xdotool imagemagick x11-utils

@@ -134,18 +134,23 @@ TEST_F(KitSystem, RealStartUpWithoutADisplayFailsAndFreesTheLock) {
   std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
+  testing::internal::CaptureStderr();
   EXPECT_EQ(StartUpKit(), -1);
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(PumpWindowMessages(), 1) << "no window: closed";
   ShutDownKit();
+  const std::filesystem::path started_in = std::filesystem::current_path();
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
   unsetenv("KIT_LOCK_PATH");
   std::filesystem::current_path(before);
   int other = open(lock.c_str(), O_RDWR);
   EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock is free again";
   close(other);
-  std::ifstream in(path("Log.txt"));
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("no display"), std::string::npos) << all;
+  // A real start-up works from the program's own folder (Log.txt goes there), and says why it failed.
+  const std::filesystem::path program_dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_EQ(started_in, program_dir);
+  EXPECT_NE(said.find("cannot start: no display"), std::string::npos) << said;
+  EXPECT_NE(said.find("(log: " + program_dir.string() + "/Log.txt)"), std::string::npos) << said;
 }
 
 TEST_F(KitSystem, SecondCopyIsRefused) {
@@ -210,6 +215,32 @@ TEST_F(KitSystem, LogIsRecreatedAtStartWithMillisecondPrefixes) {
   EXPECT_EQ(lines[1], "250: LoadImageFile: nowhere.png: No such file or directory");
   EXPECT_EQ(lines.back(), "250: OpenKitFile: gone: No such file or directory");
   for (const std::string &line : lines) EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+: .+"))) << line;
+}
+
+TEST_F(KitSystem, RepeatedLogLinesAreCountedNotRepeated) {
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  begin(KitTestConfig{});
+  for (int i = 0; i < 500; ++i) OpenKitFile("gone", 0);
+  OpenKitFile("other", 0);
+  OpenKitFile("gone", 0);
+  OpenKitFile("gone", 0);
+  ShutDownKit();  // a count still open is written before the log closes
+  std::ifstream in("Log.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find(": ") + 2));
+  std::filesystem::current_path(before);
+  const std::vector<std::string> want = {
+      "kit started (test mode)",
+      "OpenKitFile: gone: No such file or directory",
+      "last line repeated 499 more times",
+      "OpenKitFile: other: No such file or directory",
+      "OpenKitFile: gone: No such file or directory",
+      "last line repeated 1 more times",
+      "kit ended",
+  };
+  EXPECT_EQ(lines, want);
+  EXPECT_EQ(kit_test_log().size(), want.size()) << "the test log holds what Log.txt holds";
 }
 
 TEST_F(KitSystem, EveryHandleIsFreedAtShutDown) {

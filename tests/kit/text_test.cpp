@@ -168,4 +168,25 @@ TEST_F(KitText, ConsoleDrawsOverWhateverStateTheGameLeft) {
   EXPECT_TRUE(near_rgb(back(305, 305), {255, 255, 255}, 0));
 }
 
+TEST_F(KitText, WithoutAnyFontTheLogSaysSoOnce) {
+  // A fontconfig set-up that knows no fonts at all.
+  const std::string config = file("fonts.conf", "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n");
+  setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  begin(KitTestConfig{});
+  for (int frame = 0; frame < 60; ++frame) {
+    EXPECT_EQ(DrawTextString(0, 0, kTestSjis, 0xFFFFFF, 0), -1);
+    DrawTextFormat(0, 20, 0xFFFFFF, "%d", frame);
+    PrintScreenConsole("frame %d\n", frame);
+    FlipToScreen();
+    OpenKitFile(("missing" + std::to_string(frame)).c_str(), 0);  // other lines between the frames' text
+  }
+  unsetenv("FONTCONFIG_FILE");
+  int no_face_lines = 0;
+  for (const std::string &line : kit_test_log()) no_face_lines += line.find("no face found") != std::string::npos;
+  EXPECT_EQ(no_face_lines, 1);
+  ShutDownKit();
+  begin(KitTestConfig{});  // a new run looks again, and finds the face
+  EXPECT_EQ(DrawTextString(0, 0, kTestSjis, 0xFFFFFF, 0), 0);
+}
+
 }  // namespace

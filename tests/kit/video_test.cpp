@@ -375,7 +375,7 @@ TEST_F(KitVideo, DamagedAndOversizedPngsAreRefusedAtOnceWithOneLogLine) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const size_t lines_before = kit_test_log().size();
-    std::string p = file("bad.png", c.bytes);
+    std::string p = file(std::string(c.name) + ".png", c.bytes);
     EXPECT_EQ(LoadImageFile(p.c_str(), 0), -1);
     ASSERT_EQ(kit_test_log().size(), lines_before + 1);
     EXPECT_NE(kit_test_log().back().find(c.reason), std::string::npos) << kit_test_log().back();

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The real program, started from another folder, losing its X display: it finds its data and writes
+# Log.txt next to itself, and when the display's connection is cut (the client killed through the X
+# server, or the server itself gone) in the title or in play, it ends with exit code 3 and a Log.txt
+# line, never a crash; run enough times to catch a crash that comes one time in three. A copy with no
+# data set and an unwritable Log.txt says both on stderr.
+# Usage: lost_display_test.sh <directory of the shmup program> <data set directory> [runs]
+# Exit 77 (skipped) without Xvfb.
+set -u
+
+bin_dir=${1:?usage: lost_display_test.sh <bin directory> <data set directory> [runs]}
+dat_dir=$(cd "${2:?usage: lost_display_test.sh <bin directory> <data set directory> [runs]}" && pwd)
+runs=${3:-12}
+lost_display_code=3
+for tool in Xvfb matchbox-window-manager xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid="" wm_pid="" game_pid=""
+stop_display() {
+  for pid in $game_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+  wait $game_pid $wm_pid $xvfb_pid 2>/dev/null
+  game_pid="" wm_pid="" xvfb_pid=""
+}
+trap 'stop_display; rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*/bin/Log.txt "$work"/*.err; do
+    [ -f "$f" ] && { echo "--- $f"; tail -30 "$f"; }
+  done
+  exit 1
+}
+
+# Layouts as a user would have them: <folder>/bin/shmup beside <folder>/dat.
+mkdir -p "$work/game/bin" "$work/bare/bin/Log.txt"
+cp "$bin_dir/shmup" "$work/game/bin/" && cp "$bin_dir/shmup" "$work/bare/bin/" || fail "cannot copy the program"
+ln -s "$dat_dir" "$work/game/dat"
+
+start_display() {
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  : >"$work/display"
+  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 0.3
+}
+
+# Starts <layout>/bin/shmup from the work folder (not its own) and waits for its window.
+window=""
+start_game() {
+  (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
+     SDL_AUDIODRIVER=dummy exec "$1/bin/shmup" 2>"$work/$2.err") &
+  game_pid=$!
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name "Bullet Curtain" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "$2: the program ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$2: no window appeared"
+}
+
+# Cuts the program's connection from the X server's side (its first window may have been replaced since).
+kill_client() {
+  window=$(xdotool search --onlyvisible --name "Bullet Curtain" 2>/dev/null | head -n1)
+  xdotool windowkill "$window" || fail "cannot kill the program's X connection"
+}
+
+# Waits for the program to end; its exit code in $code.
+wait_end() {
+  for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "$1: still running 20 s after the display was lost"
+  wait "$game_pid"
+  code=$?
+  game_pid=""
+}
+
+start_display
+for run in $(seq "$runs"); do
+  name="run$run"
+  start_game "$work/game" "$name"
+  sleep 1
+  place=title
+  if [ $((run % 2)) = 0 ]; then
+    place=play
+    xdotool keydown z; sleep 0.3; xdotool keyup z; sleep 0.7
+  fi
+  if [ $((run % 4)) = 3 ]; then
+    how="server gone"
+    kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+  else
+    how="client killed"
+    kill_client
+  fi
+  wait_end "$name"
+  [ "$code" = "$lost_display_code" ] || fail "$name ($place, $how): exit code $code, want $lost_display_code"
+  grep -q "AddressSanitizer\|runtime error" "$work/$name.err" && fail "$name ($place, $how): sanitizer report"
+  grep -q "the display connection was lost" "$work/game/bin/Log.txt" || fail "$name: no Log.txt line"
+  grep -q "dat/img/.*No such file" "$work/game/bin/Log.txt" && fail "$name: data missing although the program's folder has it"
+  [ -e "$work/Log.txt" ] && fail "$name: Log.txt written into the folder it was started from"
+  echo "$name: display lost in the $place ($how): exit code $code"
+  [ -z "$xvfb_pid" ] && { stop_display; start_display; }
+done
+
+# No data set beside the program and Log.txt unwritable: stderr names both.
+start_game "$work/bare" bare
+sleep 1
+kill_client
+wait_end bare
+grep -q "$work/bare/dat/.* is missing" "$work/bare.err" || fail "stderr does not say where the data was looked for"
+grep -q "cannot write Log.txt in $work/bare/bin" "$work/bare.err" || fail "stderr does not say Log.txt is unwritable"
+[ "$code" = "$lost_display_code" ] || fail "bare: exit code $code"
+echo "PASS: $runs displays lost without a crash; data and Log.txt found from the program's folder"
