@@ -1,5 +1,6 @@
-// Boss costs: each stage-0 spell's update over its whole 30 seconds, and the update and drawing of
-// its busiest frame (the most live bullets) on the test mode's renderer.
+// Boss costs: each spell's update over its whole 30 seconds, and the update and drawing of its
+// busiest frame (the most live bullets) on the test mode's renderer. A benchmark's argument names
+// the spell as stage x 10 + slot: 0..4 the first boss, 10..15 the second.
 // Run from build/bin: ./game_bench --benchmark_filter=Boss
 // The window case needs a display: under Xvfb, see the README's Performance section.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "core/records.h"
 #include "core/world.h"
 #include "draw/draw.h"
+#include "field/field.h"
 #include "kit.h"
 #include "kit_test.h"
 
@@ -36,25 +38,33 @@ void stop_world() {
   kit_test_end();
 }
 
-// Stage 0's boss at home in the first frame of `spell`, as the spell's begin leaves it.
+int stage_of(int spell) { return spell / 10; }
+int slot_of(int spell) { return spell % 10; }
+
+// The boss at home in the first frame of `spell`, as the spell's begin leaves it.
 void begin_spell(int spell) {
+  stage_index = stage_of(spell);
+  load_stage_params(stage_index);
+  memset(&time_flow, 0, sizeof time_flow);
   memset(&boss_shots, 0, sizeof boss_shots);
   memset(bullet_glides, 0, sizeof bullet_glides);
   boss_shots.state = 1;
   boss.presence = BossPresent;
-  boss.spell = (i8)spell;
+  boss.spell = (i8)slot_of(spell);
   boss.spell_state = SpellRunning;
   boss.x = 192;
   boss.y = 112;
-  boss.hp = boss.hp_max = boss.spell_hp[spell];
-  boss.time_left = spell_seconds[0][spell] * 60;
+  boss.hp = boss.hp_max = boss.spell_hp[slot_of(spell)];
+  boss.time_left = spell_seconds[stage_index][slot_of(spell)] * 60;
   player.x = 192;
   player.y = 336;
 }
 
+// The handler, the bullet update, and the timer that ends a spell's Slow windows.
 void run_spell_frame(int spell) {
-  spell_table[0][spell]();
+  spell_table[stage_of(spell)][slot_of(spell)]();
   update_boss_bullets();
+  update_time_flow();
 }
 
 int live_boss_bullets() {
@@ -98,8 +108,7 @@ void BM_BossSpellWholeRun(benchmark::State &state) {
                                                       benchmark::Counter::kIs1000);
   stop_world();
 }
-// The argument is the spell's slot in stage 0's row.
-BENCHMARK(BM_BossSpellWholeRun)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BossSpellWholeRun)->DenseRange(0, 4)->DenseRange(10, 15)->Unit(benchmark::kMillisecond);
 
 void BM_BossSpellBusiestFrameUpdate(benchmark::State &state) {
   const int spell = int(state.range(0));
@@ -116,7 +125,7 @@ void BM_BossSpellBusiestFrameUpdate(benchmark::State &state) {
   state.counters["counter"] = busiest_shots.counter;
   stop_world();
 }
-BENCHMARK(BM_BossSpellBusiestFrameUpdate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BossSpellBusiestFrameUpdate)->DenseRange(0, 4)->DenseRange(10, 15)->Unit(benchmark::kMicrosecond);
 
 void BM_BossSpellBusiestFrameDraw(benchmark::State &state) {
   const int spell = int(state.range(0));
@@ -133,7 +142,7 @@ void BM_BossSpellBusiestFrameDraw(benchmark::State &state) {
   state.counters["bullets"] = busiest_bullets;
   stop_world();
 }
-BENCHMARK(BM_BossSpellBusiestFrameDraw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BossSpellBusiestFrameDraw)->DenseRange(0, 4)->DenseRange(10, 15)->Unit(benchmark::kMillisecond);
 
 // The busiest frame of a spell drawn and shown in a real 640 x 480 window, paced as in play: a
 // frame that fits the budget costs one 60 Hz refresh, 16.7 ms. draw_ms is the drawing calls alone.
@@ -172,6 +181,6 @@ void BM_BossSpellBusiestFrameWindow(benchmark::State &state) {
   state.counters["draw_ms"] = 1000 * draw_seconds / double(state.iterations());
   ShutDownKit();
 }
-BENCHMARK(BM_BossSpellBusiestFrameWindow)->Arg(1)->Arg(4)->Iterations(240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BossSpellBusiestFrameWindow)->Arg(1)->Arg(4)->Arg(10)->Iterations(240)->Unit(benchmark::kMillisecond);
 
 }  // namespace
