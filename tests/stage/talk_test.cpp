@@ -18,7 +18,11 @@
 
 namespace {
 
-const std::string FIXTURE_PATH = std::string(TEST_BINARY_DIR) + "/talk_test_lines";
+// A talk file of the test's own: CTest runs the cases side by side.
+std::string fixture_path() {
+  return std::string(TEST_BINARY_DIR) + "/talk_test_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 class TalkTest : public ::testing::Test {
  protected:
@@ -36,15 +40,15 @@ class TalkTest : public ::testing::Test {
   void TearDown() override {
     ShutDownKit();
     kit_test_end();
-    std::remove(FIXTURE_PATH.c_str());
+    std::remove(fixture_path().c_str());
   }
 
   // Writes the lines, each ended by CR LF, and loads them as a scene.
   static void load(const std::vector<std::string> &lines) {
-    std::ofstream out(FIXTURE_PATH, std::ios::binary);
+    std::ofstream out(fixture_path(), std::ios::binary);
     for (const std::string &l : lines) out << l << "\r\n";
     out.close();
-    load_talk_lines(FIXTURE_PATH.c_str());
+    load_talk_lines(fixture_path().c_str());
   }
 
   // One Talk pass with Enter held for `enter_hold` refreshes (0: up).
