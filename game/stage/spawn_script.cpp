@@ -15,7 +15,6 @@ const int COLUMN_COUNT = 18;
 const int HEADER_LINES = 2;
 const int END_OF_FILE = -1;
 const int END_BYTE = 0xFF;  // ends the read as the end of the file does
-const int REAL_TEXT_SIZE = 400;  // the longest number text handed to strtod (a field is 64 bytes)
 
 // ---- number conversion ----
 
@@ -64,9 +63,8 @@ static f64 to_real(const char *text) {
       p = q;
     }
   }
-  char number[REAL_TEXT_SIZE];
+  char number[FIELD_TEXT_SIZE + 1];  // the number's own bytes, without what follows them
   int length = (int)(p - text);
-  if (length >= REAL_TEXT_SIZE) length = REAL_TEXT_SIZE - 1;
   for (int i = 0; i < length; i++) number[i] = text[i];
   number[length] = 0;
   double value = strtod(number, nullptr);
