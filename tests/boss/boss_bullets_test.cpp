@@ -151,6 +151,29 @@ TEST_F(BossTest, BulletGlideOverridesHeadingMotionAndOutlivesItsBullet) {
   EXPECT_EQ(bullet_glides[5].active, 0);
 }
 
+TEST_F(BossTest, GlidesStepInEveryTimeFlowMode) {
+  // Time flow scales bullet motion only: a frozen field still glides the boss and its bullets.
+  const i8 modes[] = {FlowNormal, FlowFrozen, FlowSlow, FlowFast};
+  for (i8 mode : modes) {
+    SetUp();
+    time_flow.mode = mode;
+    place_bullet(5, 0, 0, 0, 10);
+    start_bullet_glide(5, 100, 50, 4);
+    boss.presence = BossDefeated;  // a boss that only glides home
+    boss.x = 0;
+    boss.y = 0;
+    start_boss_glide(100, 50, 4);
+    for (int i = 0; i < 2; i++) {
+      update_boss_bullets();
+      update_boss();
+    }
+    EXPECT_DOUBLE_EQ(boss_shots.bullets[5].x, 43.75) << (int)mode;
+    EXPECT_DOUBLE_EQ(boss_shots.bullets[5].y, 21.875) << (int)mode;
+    EXPECT_DOUBLE_EQ(boss.x, 43.75) << (int)mode;
+    EXPECT_DOUBLE_EQ(boss.y, 21.875) << (int)mode;
+  }
+}
+
 // ---- the per-frame update ----
 
 struct MotionCase {
