@@ -215,6 +215,41 @@ TEST_F(ExtraSpellTest, ThornRunnerChainOutlivesItsBirthsAndKeepsFiring) {
   EXPECT_EQ(boss_shots.emitters[0].x, 384 - boss.x);
 }
 
+// With no free slot the bullets are dropped and a dropped runner starts no glide, but the runner
+// sound, the triples' sound and a runner's pair sound are raised all the same; a dropped bullet of
+// world madness is silent.
+TEST_F(ExtraSpellTest, FullPoolDropsEveryBulletAndKeepsOnlyTheUnconditionalSounds) {
+  struct Case {
+    const char *name;
+    SpellHandler handler;
+    int c;
+    bool runner_at_corner;  // slot 0 holds a runner of age 60
+    int glides;
+    bool sound_0, sound_50;
+  } cases[] = {
+      {"runner birth", run_spell_thorn_tentacles, 100, false, 0, false, true},
+      {"runner's pair", run_spell_thorn_tentacles, 241, true, 1, true, false},
+      {"mirror triple", run_spell_thorn_tentacles, 260, false, 0, true, false},
+      {"boss triple", run_spell_thorn_tentacles, 280, false, 0, true, false},
+      {"madness bullet", run_spell_world_madness, 10, false, 0, false, false},
+  };
+  for (const Case &c : cases) {
+    run_as_spell(c.handler);
+    for (Bullet &b : boss_shots.bullets) b.active = 1, b.state = 2;  // straight shots: no pass touches them
+    if (c.runner_at_corner) {
+      boss_shots.bullets[0].state = 0;
+      boss_shots.bullets[0].age = 60;
+    }
+    run_handler_at(c.c);
+    EXPECT_EQ(live_boss_bullets(), BOSS_BULLET_COUNT) << c.name;
+    int glides = 0;
+    for (const GlideMove &g : bullet_glides) glides += g.active == 1;
+    EXPECT_EQ(glides, c.glides) << c.name;
+    EXPECT_EQ(sound_requests[0] == 1, c.sound_0) << c.name;
+    EXPECT_EQ(sound_requests[50] == 1, c.sound_50) << c.name;
+  }
+}
+
 // ---- homing shots ----
 
 TEST_F(ExtraSpellTest, HomingShotsVolleysSkipOneColourInFourAndAimAtOneOption) {

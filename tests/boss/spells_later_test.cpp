@@ -150,6 +150,46 @@ TEST_F(BossTest, ExIlimErionTrailLives41FramesAndFanInARunnersSlotKeepsItsGrace)
   EXPECT_EQ(boss_shots.bullets[3].grace, 0);
 }
 
+// ---- every stage: a full pool ----
+
+// With no free slot every bullet is dropped, a dropped walker starts no glide, and only the sounds
+// raised whether or not anything was placed still sound (a dropped runner is silent).
+TEST_F(BossTest, FullPoolDropsEveryBulletAndKeepsOnlyTheUnconditionalSounds) {
+  struct Case {
+    const char *name;
+    int stage, c;
+    bool old_walker;  // slot 0 holds a walker at its last age, born on c = 0
+    bool sound_0, sound_50;
+  } cases[] = {
+      {"runner pair and fan", 2, 55, false, false, false},
+      {"two rings", 3, 0, false, true, false},
+      {"walker pair", 4, 0, false, false, true},
+      {"walker's fan", 4, 241, true, true, false},
+      {"aimed fan", 5, 0, false, true, false},
+      {"arc and scattered bullet", 5, 160, false, true, false},
+  };
+  for (const Case &c : cases) {
+    put_boss_in_spell(c.stage, 0);
+    memset(&boss_shots, 0, sizeof boss_shots);
+    memset(bullet_glides, 0, sizeof bullet_glides);
+    for (Bullet &b : boss_shots.bullets) b.active = 1, b.state = 5;  // inert to every pass
+    if (c.old_walker) {
+      Bullet &w = boss_shots.bullets[0];
+      w.state = 1;
+      w.age = 180;
+      bullet_glides[0].active = 1;
+    }
+    sound_requests[0] = sound_requests[50] = 0;
+    run_handler_at(c.c);
+    EXPECT_EQ(live_boss_bullets(), c.old_walker ? BOSS_BULLET_COUNT - 1 : BOSS_BULLET_COUNT) << c.name;
+    int glides = 0;
+    for (const GlideMove &g : bullet_glides) glides += g.active == 1;
+    EXPECT_EQ(glides, 0) << c.name;
+    EXPECT_EQ(sound_requests[0] == 1, c.sound_0) << c.name;
+    EXPECT_EQ(sound_requests[50] == 1, c.sound_50) << c.name;
+  }
+}
+
 // ---- stage 3: counter-spinning rings ----
 
 TEST_F(BossTest, CounterSpinRingsLaysTwoRingsOfSixtyFromOneRandomBase) {
@@ -389,6 +429,14 @@ TEST_F(BossTest, ScatteredBulletIsRedrawnUntilAtLeast30PxFromThePlayer) {
   time_flow.mode = FlowFrozen;
   run_handler_at(152);
   expect_bullet(0, {3, 3, x1, y1, rolled(PI, d[4]), 0.5, 1});
+
+  // Exactly 30 px away is far enough: the first point is kept.
+  memset(&boss_shots, 0, sizeof boss_shots);
+  start_kit(SEED);
+  player.x = x0, player.y = y0 - 30;
+  ASSERT_EQ((x0 - player.x) * (x0 - player.x) + (y0 - player.y) * (y0 - player.y), 900);
+  run_handler_at(152);
+  expect_bullet(0, {3, 3, x0, y0, rolled(PI, d[2]), 0.5, 1});
 
   // With no free slot, nothing is drawn.
   for (Bullet &b : boss_shots.bullets) b.active = 1;
