@@ -119,15 +119,19 @@ TEST_F(WorldTest, AnyLaserInUseAnywhereInThePoolHitsAndStaysUnchanged) {
 }
 
 // The hit boxes tested in a frame are the previous frame's: the collision pass runs before the
-// update, so a moved laser hits where it was until update_extras recomputes it.
+// update, so a moved laser hits where it was until update_extras recomputes it, in every time flow.
 TEST_F(WorldTest, MovedLaserHitsWhereItWasUntilTheNextUpdate) {
-  set_example_laser(lasers[0]);
-  update_extras();
-  player.x = 150, player.y = 100;
-  lasers[0].y = 300;
-  EXPECT_EQ(test_lasers_vs_player(), 1);
-  update_extras();
-  EXPECT_EQ(test_lasers_vs_player(), 0);
+  for (i8 flow : {FlowNormal, FlowFrozen, FlowSlow}) {
+    set_example_laser(lasers[0]);
+    time_flow.mode = flow;
+    time_flow.duration = 0;  // lasts until changed
+    update_extras();
+    player.x = 150, player.y = 100;
+    lasers[0].y = 300;
+    EXPECT_EQ(test_lasers_vs_player(), 1) << (int)flow;
+    update_extras();
+    EXPECT_EQ(test_lasers_vs_player(), 0) << (int)flow;
+  }
 }
 
 // In the collision pass a laser hit does what a bullet hit does, and the laser stays as it was.
