@@ -1,8 +1,6 @@
 // The stage music's state machine, frame by frame, through the kit's recorded sound calls.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "core/world.h"
 #include "kit.h"
 #include "kit_test.h"
+#include "support/shift_jis.h"
 #include "support/zero_world.h"
 
 namespace {
@@ -52,17 +51,6 @@ class MusicTest : public ::testing::Test {
   }
 };
 
-// The panel's title as UTF-8 (the game keeps it in Shift-JIS).
-std::string title_utf8() {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  char out[256] = {};
-  char *in = stage_music.title, *o = out;
-  size_t in_left = strlen(stage_music.title), out_left = sizeof out - 1;
-  iconv(cd, &in, &in_left, &o, &out_left);
-  iconv_close(cd);
-  return out;
-}
-
 const std::vector<std::string> STARTS_STAGE_ZERO = {
     "HaltSound 0", "ReleaseSound 0",  // nothing loaded after a reset: the kit rejects handle 0
     "LoadSoundClip 3 ../dat/music/0_0.mp3", "SetSoundLevel 20 h", "SetSoundLoopStart 0 h",
@@ -72,7 +60,7 @@ TEST_F(MusicTest, OpeningTrackStartsInTheFirstPlayFrame) {
   EXPECT_EQ(run_frames(1, 1), STARTS_STAGE_ZERO);
   EXPECT_GT(stage_music.handle, 0);
   EXPECT_EQ(stage_music.state, MusicOpeningPlaying);
-  EXPECT_EQ(title_utf8(), "＃水の國は未だ見ず");
+  EXPECT_EQ(utf8_from_sjis(stage_music.title), "＃水の國は未だ見ず");
   EXPECT_TRUE(run_frames(2, 1999).empty());
 }
 
@@ -83,7 +71,7 @@ TEST_F(MusicTest, BossTrackReplacesTheOpeningInTheBossEntryFrame) {
                                       "SetSoundLevel 20 h", "SetSoundLoopStart 0 h", "SetSoundLevel 140 h",
                                       "StartSound h 3 1"}));
   EXPECT_EQ(stage_music.state, MusicBossPlaying);
-  EXPECT_EQ(title_utf8(), "＃形失せし水の國");
+  EXPECT_EQ(utf8_from_sjis(stage_music.title), "＃形失せし水の國");
   EXPECT_TRUE(run_frames(2001, 2300).empty());  // it plays on through the defeat
 }
 
@@ -96,10 +84,10 @@ TEST_F(MusicTest, TheNextStageReleasesTheBossTrackAndStartsItsOpening) {
             (std::vector<std::string>{"HaltSound old", "ReleaseSound old", "LoadSoundClip 3 ../dat/music/1_0.mp3",
                                       "SetSoundLevel 20 h", "SetSoundLoopStart 0 h", "SetSoundLevel 140 h",
                                       "StartSound h 3 1"}));
-  EXPECT_EQ(title_utf8(), "＃外港区―ポートフォーレン");
+  EXPECT_EQ(utf8_from_sjis(stage_music.title), "＃外港区―ポートフォーレン");
   EXPECT_TRUE(run_frames(2, 999).empty());
   EXPECT_EQ(run_frames(1000, 1000).size(), 7u);
-  EXPECT_EQ(title_utf8(), "＃剣撃昇華～Sword_Sworn");
+  EXPECT_EQ(utf8_from_sjis(stage_music.title), "＃剣撃昇華～Sword_Sworn");
 }
 
 // A stage entered at a later frame never starts its opening; the last stage's boss track waits
@@ -118,14 +106,14 @@ TEST_F(MusicTest, LateStageFramesAndMissingTracks) {
   EXPECT_EQ(run_frames(60, 99), boss_load);
   EXPECT_EQ(stage_music.state, MusicBossReady);
   EXPECT_EQ(run_frames(100, 100), (std::vector<std::string>{"SetSoundLevel 140 -1", "StartSound -1 3 1"}));
-  EXPECT_EQ(title_utf8(), "＃THE_LATE_WATERFUL");
+  EXPECT_EQ(utf8_from_sjis(stage_music.title), "＃THE_LATE_WATERFUL");
 }
 
 TEST_F(MusicTest, AStageOutsideTheTablesNeverStartsATrack) {
   stage_index = 6;
   EXPECT_EQ(run_frames(1, 1).size(), 5u);
   EXPECT_EQ(stage_music.state, MusicOpeningReady);
-  EXPECT_EQ(title_utf8(), "");
+  EXPECT_EQ(utf8_from_sjis(stage_music.title), "");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "core/world.h"
 #include "kit.h"
 #include "kit_test.h"
+#include "support/shift_jis.h"
 #include "player/world_fixture.h"
 
 // Builds on the play world of the player and field tests (zeroed records, defaults, seeded kit,
@@ -78,16 +77,7 @@ struct BossTest : WorldTest {
   };
 
   // A UTF-8 text as the Shift-JIS bytes the game holds in memory.
-  static std::string sjis(const std::string &utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    std::string in = utf8, out(utf8.size() * 2 + 1, '\0');
-    char *src = &in[0], *dst = &out[0];
-    size_t src_left = in.size(), dst_left = out.size();
-    iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    out.resize(out.size() - dst_left);
-    return out;
-  }
+  static std::string sjis(const std::string &utf8) { return sjis_from_utf8(utf8); }
 
   static int live_boss_bullets() {
     int n = 0;

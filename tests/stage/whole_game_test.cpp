@@ -5,8 +5,6 @@
 // SAVE_FRAMES=<dir> set they are written there as PNG to look at.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include "core/records.h"
 #include "kit.h"
 #include "kit_test.h"
+#include "support/shift_jis.h"
 #include "support/zero_world.h"
 
 namespace {
@@ -33,17 +32,6 @@ const int SPELL_END_AT[2][6] = {{120, 120, 120, 120, 120}, {150, 150, 150, 160, 
 const char *const STAGE1_SPELLS[6] = {"spread_contract", "slash_rain_1", "slash_rain_2",
                                       "slash_rain_3", "shooting_star_slash", "storm_raining"};
 const char *const TALK_FILES[5] = {"line0_0", "line0_1", "line0_2", "line1_0", "line1_1"};
-
-std::string utf8(const char *sjis) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  std::string in = sjis, out(in.size() * 3 + 1, '\0');
-  char *src = &in[0], *dst = &out[0];
-  size_t src_left = in.size(), dst_left = out.size();
-  iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv_close(cd);
-  out.resize(out.size() - dst_left);
-  return out;
-}
 
 std::vector<std::string> file_lines(const std::string &name) {
   std::ifstream in("../dat/csv/" + name, std::ios::binary);
@@ -119,7 +107,7 @@ class WholeGame {
 
   void note_music() {
     if (game_state != Play) return;
-    const std::string title = utf8(stage_music.title);
+    const std::string title = utf8_from_sjis(stage_music.title);
     if (seen.titles.empty() || seen.titles.back().title != title)
       seen.titles.push_back({stage_index, stage_frame, title, kit_test_sound_playing(stage_music.handle)});
   }
@@ -172,7 +160,7 @@ class WholeGame {
     if (boss.spell != last_spell_seen[stage]) {
       last_spell_seen[stage] = boss.spell;
       seen.spell_names.push_back(std::to_string(stage) + "." + std::to_string(boss.spell) + " " +
-                                 utf8(boss.name_line1) + " / " + utf8(boss.name_line2));
+                                 utf8_from_sjis(boss.name_line1) + " / " + utf8_from_sjis(boss.name_line2));
     }
     const int end_at = SPELL_END_AT[stage][boss.spell];
     if (stage == 1 && boss_shots.counter == end_at - 1) picture(std::string("boss1_") + STAGE1_SPELLS[boss.spell]);
