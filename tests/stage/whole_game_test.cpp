@@ -262,4 +262,24 @@ TEST(WholeGame, TitleThroughBothStagesTalksAndBossesToTheEndScreenAndBack) {
                                       "boss1_storm_raining", "end_screen", "title_again"}));
 }
 
+// A game lost in the very pass whose stage frame opens a talk: the talk, set later in the pass,
+// wins; in the talk's own passes the lost game sets the title again before the scene runs, and
+// from its first pass without a press of its own the title stays.
+TEST(WholeGame, ATalkDueInTheGameOverPassOpensAndTheTitleFollows) {
+  zero_world();
+  std::vector<int> states;
+  KitTestConfig cfg;
+  cfg.close_after_flips = 4;  // three passes, then one turn of the title menu
+  cfg.input = [&](int, KitInput &) { states.push_back(game_state); };
+  kit_test_begin(cfg);
+  game_state = Play;
+  stage_frame = 10;
+  player.lives = -1;
+  player.invulnerable = 20;  // the game is over once it passes 20, in this pass's player update
+  EXPECT_EQ(run_game(), 0);
+  kit_test_end();
+  ASSERT_GE(states.size(), 4u);
+  EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 4), (std::vector<int>{Play, TalkOpen, Talk, Title}));
+}
+
 }  // namespace
