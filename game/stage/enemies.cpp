@@ -211,13 +211,15 @@ static void zigzag_turn(int i, bool draw_speed) {
   e.facing = (i8)(FACING_RIGHT - 2 * s);
 }
 
-// From t = 40: a turn every 60 counts, drag every step, and after the wait a growing climb.
+// From t = 40: a turn every 60 counts and drag every step. From t = W + 40 a growing climb,
+// a test of its own, so a negative wait starts the climb before the zigzag does.
 static void zigzag_from_start(int i, bool draw_speed) {
   Enemy &e = enemies[i];
   int64_t t = count_of(i);
-  if (t < ZIGZAG_START) return;
-  if (t % ZIGZAG_TURN_EVERY == 0) zigzag_turn(i, draw_speed);
-  e.speed *= ZIGZAG_DRAG;
+  if (t >= ZIGZAG_START) {
+    if (t % ZIGZAG_TURN_EVERY == 0) zigzag_turn(i, draw_speed);
+    e.speed *= ZIGZAG_DRAG;
+  }
   if (t >= wait_of(i) + ZIGZAG_START) e.vy -= ZIGZAG_RISE;
 }
 

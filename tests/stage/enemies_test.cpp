@@ -117,6 +117,9 @@ const SteerCase STEER_CASES[] = {
     {14, 10, 0, 71, 100, 104.4, 1},
     {14, 10, 0, 73, 100, 104.1, 1},
     {14, 0, 0, 62, 100, 99.9, 1},  // wait 0: no fall at all
+    // a negative wait starts the zigzags' climb before t = 40, from t = W + 40
+    {10, -40, 0, 1, 100, 103.95, 1},
+    {11, -30, 0, 12, 100, 100 - 0.05 * (1 + 2), 1},
     {15, 0, 1, 10, 110, 100, 1},
     {16, 0, 1, 10, 110, 100, 1},   // outside the table: plain motion
     {-3, 0, 1, 10, 110, 100, 1},

@@ -91,6 +91,8 @@ const ReaderCase READER_CASES[] = {
     {"0xFF in a header line or a comment is skipped", "h\xff\nh\n/\xff\n5\n", {{0, 0, 5}, {0, 1, UNTOUCHED}}},
     {"a 70-byte field is split after 64 bytes", HEADER + std::string(60, '0') + "1234" + "567890\n",
      {{0, 0, 1234}, {0, 1, 567890}, {0, 2, UNTOUCHED}}},
+    {"a comma right after 64 bytes ends an empty next field", HEADER + std::string(62, '0') + "12" + ",3\n",
+     {{0, 0, 12}, {0, 1, 0}, {0, 2, 3}, {0, 3, UNTOUCHED}}},
     {"integers keep their low 32 or 8 bits",
      HEADER + row_of({"12345678901234567890123", "-12345678901234567890123", "200", "0", "0", "0", "2147483648", "-129",
                       "256", "4294967297", "-1", "12abc", "12345678901234567890123", "  +7", "x5"}),
