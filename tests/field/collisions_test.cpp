@@ -176,15 +176,16 @@ TEST_F(CollisionTest, BossTakesShotsOnlyWhilePresentAndItsSpellRuns) {
   struct {
     int presence, spell_state;
     int want_hp;
+    int shot_age = 5;
   } cases[] = {{BossPresent, SpellRunning, 900}, {BossPresent, SpellWaiting, 1000}, {BossDefeated, SpellRunning, 1000},
-               {BossAbsent, SpellIdle, 1000}};
+               {BossAbsent, SpellIdle, 1000}, {BossPresent, SpellRunning, 1000, 0}};
   for (auto &c : cases) {
     boss_running(100, 100, 1000);
     boss.presence = (i8)c.presence;
     boss.spell_state = (i8)c.spell_state;
-    place_shot(0, 100, 130);
+    place_shot(0, 100, 130).age = c.shot_age;  // age 0: fired this frame
     apply_player_attacks();
-    EXPECT_EQ(boss.hp, c.want_hp) << c.presence << " " << c.spell_state;
+    EXPECT_EQ(boss.hp, c.want_hp) << c.presence << " " << c.spell_state << " age " << c.shot_age;
     EXPECT_EQ(shots[0].active, c.want_hp == 1000 ? 1 : 0);
   }
 }
