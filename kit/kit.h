@@ -21,6 +21,8 @@ enum {
 int ChangeWindowMode(int windowed);  // before StartUpKit: 0 desktop full screen (scaled, letterboxed), 1 a 640 x 480 window
                                      // (KIT_WINDOWED=1 in the environment makes 0 a window too)
 int StartUpKit();                    // 0, or -1 when there is no display or another copy of the game already runs
+                                     // (the program's folder becomes the working directory, Log.txt goes there;
+                                     // should the display go away later, the program ends with exit code 3)
 int ShutDownKit();                   // ends the kit; every handle is freed
 int SetDrawTarget(int target);       // DrawTargetBack: draw into the back buffer; 0, else failure
 int PumpWindowMessages();            // one message turn: 0 while the window lives, non-zero once closed; waits while the full-screen window is inactive
@@ -46,7 +48,7 @@ int ReadKitFileLine(char *buf, int size, int file);  // one CR LF line without i
                                                      // a longer line goes on at the next call, never splitting a double-byte character
 
 // ---- images and drawing ----
-int LoadImageFile(const char *path, int unused);  // PNG; an image handle or -1
+int LoadImageFile(const char *path, int unused);  // PNG of at most 4096 a side; an image handle or -1
 int LoadImageGrid(const char *path, int count, int columns, int rows, int width, int height, int *handles,
                   int unused);                    // cuts count cells row-major into handles; 0 or -1
 int ReleaseImage(int image, int unused);

@@ -100,7 +100,7 @@ struct MemoryReader {
 mpg123_ssize_t read_memory(void *handle, void *out, size_t bytes) {
   auto *m = static_cast<MemoryReader *>(handle);
   const size_t n = std::min(bytes, m->size - m->at);
-  memcpy(out, m->data + m->at, n);
+  if (n > 0) memcpy(out, m->data + m->at, n);
   m->at += n;
   return mpg123_ssize_t(n);
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kInputsPerFlip = 16;
+
 int edged_font() {
   static int font = [] {
     KitTestConfig config;
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   DrawTextStringWithFont(-20, 400, text.c_str(), 0xFFFF00, font, 0x0000FF, 0);
   MeasureTextFormatWithFont(font, "%s", text.c_str());
   PrintScreenConsole("%s\n", text.c_str());
-  FlipToScreen();
+  static int inputs = 0;
+  if (++inputs % kInputsPerFlip == 0) FlipToScreen();  // draws the console (a flip also copies the frame: slow)
   return 0;
 }
