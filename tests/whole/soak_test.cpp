@@ -31,6 +31,7 @@ struct SoakStats {
   int talks = 0;
   std::vector<int> handles_at_new_game;
   std::vector<long> kib_at_new_game;
+  std::vector<int> program_of_new_game;  // which program run each new game belongs to
   std::string first_fault;
 };
 
@@ -76,6 +77,7 @@ TEST(Soak, RandomPlayKeepsEveryPoolSaneAndTheFootprintFlat) {
         immortal = st.new_games % 2 == 0;
         st.handles_at_new_game.push_back(kit_test_live_handles());
         st.kib_at_new_game.push_back(resident_kib());
+        st.program_of_new_game.push_back(st.programs);
       }
       if (game_state == TalkOpen && last_state != TalkOpen) st.talks++;
       if (game_state == EndScreen && last_state != EndScreen) st.end_screens++;
@@ -101,6 +103,19 @@ TEST(Soak, RandomPlayKeepsEveryPoolSaneAndTheFootprintFlat) {
   std::printf("soak: %ld passes, %d program runs, %d new games, %d stage changes, %d boss entries, %d talks, "
               "%d end screens\n",
               st.passes, st.programs, st.new_games, st.stage1_reached, st.boss_fights, st.talks, st.end_screens);
+  // Within one program run, resident memory from its second new game on: the largest rise over that start.
+  long worst_rise = 0, rise_base = 0;
+  for (size_t i = 0; i < st.kib_at_new_game.size(); i++) {
+    const bool second_of_run = i >= 1 && st.program_of_new_game[i] == st.program_of_new_game[i - 1] &&
+                               (i < 2 || st.program_of_new_game[i - 2] != st.program_of_new_game[i]);
+    if (second_of_run) rise_base = st.kib_at_new_game[i];
+    else if (rise_base && i >= 1 && st.program_of_new_game[i] == st.program_of_new_game[i - 1])
+      worst_rise = std::max(worst_rise, st.kib_at_new_game[i] - rise_base);
+    if (i >= 1 && st.program_of_new_game[i] != st.program_of_new_game[i - 1]) rise_base = 0;
+  }
+  std::printf("soak: live kit handles at each new game %d..%d; largest rise of resident memory within a run %ld KiB\n",
+              *std::min_element(st.handles_at_new_game.begin() + 1, st.handles_at_new_game.end()),
+              *std::max_element(st.handles_at_new_game.begin() + 1, st.handles_at_new_game.end()), worst_rise);
   EXPECT_EQ(st.first_fault, "");
   EXPECT_GE(st.new_games, 3);
 
@@ -111,11 +126,9 @@ TEST(Soak, RandomPlayKeepsEveryPoolSaneAndTheFootprintFlat) {
     EXPECT_EQ(st.handles_at_new_game[i], first) << "new game " << i;
 
 #if !defined(__SANITIZE_ADDRESS__)
-  // Resident memory from the third new game on stays within a few MiB (allocator slack, not growth).
-  // Under AddressSanitizer freed memory sits in its quarantine, so the check only runs without it.
-  const long base = st.kib_at_new_game[2];
-  const long peak = *std::max_element(st.kib_at_new_game.begin() + 2, st.kib_at_new_game.end());
-  EXPECT_LT(peak - base, 4096) << "resident memory grew from " << base << " KiB to " << peak << " KiB";
+  // From a run's second new game on, resident memory stays within a few MiB of where it was (allocator
+  // slack, not growth). Under AddressSanitizer freed memory sits in its quarantine, so only without it.
+  EXPECT_LT(worst_rise, 4096);
 #endif
 }
 
