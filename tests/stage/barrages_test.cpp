@@ -258,17 +258,26 @@ TEST_F(BarragesTest, AnOwnerGoneThisFrameFiresOnceMoreFromWhereItLeft) {
   EXPECT_EQ(barrages[0].state, BarrageOrphaned);
 }
 
-TEST_F(BarragesTest, OrphanedBarragesStillMakeThePatternsDraws) {
+// An orphaned barrage creates nothing, yet its pattern still draws and still slows or curls the
+// bullets in flight (one here, aged 50 and at speed 3, heading right).
+TEST_F(BarragesTest, OrphanedBarragesStillMakeThePatternsDrawsAndSteerTheirBullets) {
   const struct {
     int pattern, draws;
-  } cases[] = {{5, 2}, {6, 2}, {8, 1}, {9, 1}, {4, 0}};
+    double speed;
+  } cases[] = {{5, 2, 3}, {6, 2, 3 - 0.04}, {8, 1, 3 - 1.2 / 90}, {9, 1, 3 - 1.2 / 90}, {4, 0, 3}};
   for (const auto &c : cases) {
     std::vector<int> d = upcoming_draws(3, 10000);
     start(c.pattern);
     barrages[0].state = BarrageOrphaned;
+    Bullet &flying = barrages[0].bullets[0];
+    flying.active = 1;
+    flying.age = 50;
+    flying.speed = 3;
+    flying.x = flying.y = 100;
     run_barrages();
-    EXPECT_EQ(live_bullets(0), 0);
+    EXPECT_EQ(live_bullets(0), 1);
     EXPECT_EQ(DrawRandomUpTo(10000), d[c.draws]) << "pattern " << c.pattern;
+    EXPECT_EQ(flying.speed, c.speed) << "pattern " << c.pattern;
     start_kit(SEED);
   }
 }
