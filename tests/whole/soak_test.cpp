@@ -31,6 +31,7 @@ struct SoakStats {
   int talks = 0;
   std::vector<int> handles_at_new_game;
   std::vector<long> kib_at_new_game;
+  std::vector<long> allocated_at_new_game;
   std::vector<int> program_of_new_game;  // which program run each new game belongs to
   std::string first_fault;
 };
@@ -77,6 +78,7 @@ TEST(Soak, RandomPlayKeepsEveryPoolSaneAndTheFootprintFlat) {
         immortal = st.new_games % 2 == 0;
         st.handles_at_new_game.push_back(kit_test_live_handles());
         st.kib_at_new_game.push_back(resident_kib());
+        st.allocated_at_new_game.push_back(allocated_kib());
         st.program_of_new_game.push_back(st.programs);
       }
       if (game_state == TalkOpen && last_state != TalkOpen) st.talks++;
@@ -103,19 +105,22 @@ TEST(Soak, RandomPlayKeepsEveryPoolSaneAndTheFootprintFlat) {
   std::printf("soak: %ld passes, %d program runs, %d new games, %d stage changes, %d boss entries, %d talks, "
               "%d end screens\n",
               st.passes, st.programs, st.new_games, st.stage1_reached, st.boss_fights, st.talks, st.end_screens);
-  // Within one program run, resident memory from its second new game on: the largest rise over that start.
-  long worst_rise = 0, rise_base = 0;
-  for (size_t i = 0; i < st.kib_at_new_game.size(); i++) {
-    const bool second_of_run = i >= 1 && st.program_of_new_game[i] == st.program_of_new_game[i - 1] &&
-                               (i < 2 || st.program_of_new_game[i - 2] != st.program_of_new_game[i]);
-    if (second_of_run) rise_base = st.kib_at_new_game[i];
-    else if (rise_base && i >= 1 && st.program_of_new_game[i] == st.program_of_new_game[i - 1])
-      worst_rise = std::max(worst_rise, st.kib_at_new_game[i] - rise_base);
-    if (i >= 1 && st.program_of_new_game[i] != st.program_of_new_game[i - 1]) rise_base = 0;
-  }
-  std::printf("soak: live kit handles at each new game %d..%d; largest rise of resident memory within a run %ld KiB\n",
+  // Within one program run, from its second new game on: the largest rise of a footprint series.
+  auto worst_rise = [&](const std::vector<long> &series) {
+    long worst = 0;
+    for (size_t i = 0; i < series.size(); i++) {
+      size_t first = i;  // the run's first new game
+      while (first > 0 && st.program_of_new_game[first - 1] == st.program_of_new_game[i]) first--;
+      if (i >= first + 2) worst = std::max(worst, series[i] - series[first + 1]);
+    }
+    return worst;
+  };
+  const long resident_rise = worst_rise(st.kib_at_new_game), allocated_rise = worst_rise(st.allocated_at_new_game);
+  std::printf("soak: live kit handles at each new game %d..%d; largest rise within a run: allocated %ld KiB, "
+              "resident %ld KiB\n",
               *std::min_element(st.handles_at_new_game.begin() + 1, st.handles_at_new_game.end()),
-              *std::max_element(st.handles_at_new_game.begin() + 1, st.handles_at_new_game.end()), worst_rise);
+              *std::max_element(st.handles_at_new_game.begin() + 1, st.handles_at_new_game.end()), allocated_rise,
+              resident_rise);
   EXPECT_EQ(st.first_fault, "");
   EXPECT_GE(st.new_games, 3);
 
@@ -126,9 +131,12 @@ TEST(Soak, RandomPlayKeepsEveryPoolSaneAndTheFootprintFlat) {
     EXPECT_EQ(st.handles_at_new_game[i], first) << "new game " << i;
 
 #if !defined(__SANITIZE_ADDRESS__)
-  // From a run's second new game on, resident memory stays within a few MiB of where it was (allocator
-  // slack, not growth). Under AddressSanitizer freed memory sits in its quarantine, so only without it.
-  EXPECT_LT(worst_rise, 4096);
+  // From a run's second new game on, what the program holds from the allocator stays flat (a leak would
+  // grow it by every new game's pictures and sounds). The resident size also counts what the allocator
+  // keeps in reserve after the 12 MB music tracks are freed, so it only has to stay within one track.
+  // Under AddressSanitizer freed memory sits in its quarantine, so these run only without it.
+  EXPECT_LT(allocated_rise, 1024);
+  EXPECT_LT(resident_rise, 32768);
 #endif
 }
 

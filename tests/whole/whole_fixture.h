@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -19,6 +20,13 @@
 namespace whole {
 
 enum Key { KeyEsc = 1, KeyEnter = 28, KeyShift = 42, KeyZ = 44, KeyX = 45, KeyUp = 200, KeyLeft = 203, KeyRight = 205, KeyDown = 208 };
+
+// Bytes the program holds from the allocator now (heap and mapped blocks), in KiB: unlike the
+// resident size, blind to memory the allocator keeps in reserve after a large block is freed.
+inline long allocated_kib() {
+  struct mallinfo2 m = mallinfo2();
+  return long((m.uordblks + m.hblkhd) / 1024);
+}
 
 // Resident memory of this process in KiB.
 inline long resident_kib() {
