@@ -38,6 +38,12 @@ struct SpriteBatch {
 };
 SpriteBatch batch;
 
+// glFinish where the window draws through OpenGL: the frame is rendered before the flip waits for its
+// deadline, so the present itself only swaps and the frame shows on time (Mesa's software GL renders
+// at the swap otherwise, and its time varies with the load).
+using GlFinish = void (*)();
+GlFinish gl_finish = nullptr;
+
 void apply_look(SDL_Texture *texture, const SpriteLook &look) {
   SDL_SetTextureBlendMode(texture, look.blend);
   SDL_SetTextureAlphaMod(texture, look.alpha);
@@ -354,13 +360,13 @@ bool video_open_window() {
   const bool software = info.flags & SDL_RENDERER_SOFTWARE;
   const char *batching = std::getenv("KIT_SPRITE_BATCH");
   batch.enabled = !software && !(batching && std::strcmp(batching, "0") == 0);
+  gl_finish = std::strncmp(info.name, "opengl", 6) == 0 ? GlFinish(SDL_GL_GetProcAddress("glFinish")) : nullptr;
   // SDL's GL renderers split a copied quad along its other diagonal; batched sprites split the same way.
   if (std::strcmp(info.name, "opengl") == 0 || std::strcmp(info.name, "opengles2") == 0) {
     const int gl_split[kIndicesPerSprite] = {0, 1, 3, 1, 3, 2};
     std::copy(gl_split, gl_split + kIndicesPerSprite, batch.triangle_split);
   }
-  log_line("renderer: %s%s, sprites %s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "",
-           batch.enabled ? "batched" : "drawn one by one");
+  log_line("renderer: %s, sprites %s", info.name, batch.enabled ? "batched" : "drawn one by one");
   // The game draws into a 640 x 480 back buffer at one pixel per pixel; the flip scales it smoothly
   // onto the screen and letterboxes it, as a monitor showing a 640 x 480 mode would.
   SDL_RenderSetLogicalSize(s.renderer, kScreenWidth, kScreenHeight);
@@ -396,6 +402,10 @@ void video_finish_frame() {
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
   }
+  if (gl_finish) {
+    SDL_RenderFlush(s.renderer);
+    gl_finish();
+  }
 }
 
 void video_show_frame() {
@@ -411,6 +421,7 @@ void video_close() {
   State &s = state();
   s.images.clear();
   batch = SpriteBatch{};
+  gl_finish = nullptr;
   if (s.frame) SDL_DestroyTexture(s.frame);
   s.frame = nullptr;
   if (s.renderer) SDL_DestroyRenderer(s.renderer);

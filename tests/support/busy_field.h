@@ -4,7 +4,12 @@
 #include "core/records.h"
 
 // The given number of bullets (boss bullets first, then the barrages'), every item, enemy and shot alive.
-inline void fill_busy_field(int bullets) {
+// kind_run bullets in a row share an image kind, as a barrage's wave does (1: every bullet differs from
+// its neighbours, the worst case for the kit's sprite batching). Bullets beyond the number are cleared.
+inline void fill_busy_field(int bullets, int kind_run = 1) {
+  for (Bullet &b : boss_shots.bullets) b.active = 0;
+  for (Barrage &barrage : barrages)
+    for (Bullet &b : barrage.bullets) b.active = 0;
   int boss_bullets = bullets < BOSS_BULLET_COUNT ? bullets : BOSS_BULLET_COUNT;
   int barrage_bullets = (bullets - boss_bullets) / BARRAGE_COUNT;
   field_brightness = 255;
@@ -18,8 +23,8 @@ inline void fill_busy_field(int bullets) {
   for (int i = 0; i < boss_bullets; i++) {
     Bullet &b = boss_shots.bullets[i];
     b.active = 1;
-    b.image_kind = i % BULLET_KIND_COUNT;
-    b.colour = i % 3;
+    b.image_kind = (i / kind_run) % BULLET_KIND_COUNT;
+    b.colour = (i / kind_run) % 3;
     b.x = (i * 37) % 384;
     b.y = (i * 53) % 448;
     b.angle = i;
@@ -29,7 +34,7 @@ inline void fill_busy_field(int bullets) {
     for (int i = 0; i < barrage_bullets; i++) {
       Bullet &b = barrages[k].bullets[i];
       b.active = 1;
-      b.image_kind = (i + k) % BULLET_KIND_COUNT;
+      b.image_kind = (i / kind_run + k) % BULLET_KIND_COUNT;
       b.colour = k % 3;
       b.x = (i * 29 + k) % 384;
       b.y = (i * 41 + k * 7) % 448;

@@ -1,0 +1,23 @@
+# Sourced by the window benchmarks: a virtual 1280 x 720 X display with a window manager (full screen needs
+# one), as a player's desktop would be, taken down when the calling script exits. Sets DISPLAY and $session.
+for tool in Xvfb matchbox-window-manager xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed (bash scripts/deps.sh installs it)"; exit 1; }
+done
+session=$(mktemp -d)
+session_pids=""
+end_session() {
+  set +e
+  for pid in $session_pids; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$session"
+}
+trap end_session EXIT
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$session/display" 2>"$session/xvfb.log" &
+session_pids="$!"
+for _ in $(seq 100); do [ -s "$session/display" ] && break; sleep 0.1; done
+[ -s "$session/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n1 "$session/display")"
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+session_pids="$! $session_pids"
+sleep 0.5
+export SDL_AUDIODRIVER=dummy KIT_LOCK_PATH="$session/lock"
