@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Frame pacing of the real program in a full-screen window under Xvfb: 20 s at the title, then 20 s in play
-# (Z starts a game, nothing else is pressed). The kit records when each frame was shown (KIT_FLIP_TIMES);
+# (Z starts a game, Enter steps through the opening talk, then nothing is pressed). The kit records when each frame was shown (KIT_FLIP_TIMES);
 # for each phase: mean rate, the median, 99th percentile and longest interval, the share over 18 ms, and
 # the CPU time of the main thread. Usage: bash bench/measure_pacing.sh [build directory] [seconds per phase]
 set -euo pipefail
@@ -18,7 +18,10 @@ game_pid=$!
 session_pids="$game_pid $session_pids"
 for _ in $(seq 200); do [ -s "$session/flips.txt" ] && break; sleep 0.1; done
 [ -s "$session/flips.txt" ] || { echo "the game showed no frame"; exit 1; }
+window=$(xdotool search --pid "$game_pid" 2>/dev/null | head -n1)
+[ -n "$window" ] && { xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"; }
 sleep 2  # past the first frames of the title
+hold_key() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
 marks=""
 phase() {  # name: measure one phase of $seconds
@@ -28,10 +31,13 @@ phase() {  # name: measure one phase of $seconds
   marks="$marks $1 $start_ns $(now_ns) $(( $(main_thread_ticks) - start_ticks ))"
 }
 phase title
-xdotool key z
-sleep 3  # the stage loads and begins
+hold_key z 0.3
+sleep 1
+for _ in 1 2 3 4 5 6; do hold_key Return 0.15; sleep 0.3; done
+sleep 1
+# A look at the play phase, 5 s in: build/pacing_play.png.
+(sleep 5; import -window root "$build/pacing_play.png" 2>/dev/null) &
 phase play
-import -window root "$session/play.png" 2>/dev/null && cp "$session/play.png" "$build/pacing_play.png" || true
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 
