@@ -9,7 +9,7 @@ for tool in Xvfb compare; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 mkdir -p "$out"
-rm -f "$out"/*
+rm -rf "$out"/*
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -21,7 +21,11 @@ for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$out/display")"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy KIT_LOCK_PATH="$out/lock"
 
-cd "$bin_dir" || fail "cannot enter $bin_dir"
+# A private copy of the program beside the data set, so its Log.txt is not the one other tests write.
+mkdir -p "$out/bin"
+cp "$bin_dir/sprite_batch_frame" "$out/bin/" || fail "no program at $bin_dir/sprite_batch_frame"
+ln -sfn "$(cd "$bin_dir/../dat" && pwd)" "$out/dat"
+cd "$out/bin" || fail "cannot enter $out/bin"
 for mode in 0 1; do
   KIT_SPRITE_BATCH=$mode ./sprite_batch_frame "$out/batch$mode.png" >"$out/run$mode.log" 2>&1 ||
     fail "the frame with KIT_SPRITE_BATCH=$mode was not drawn: $(cat "$out/run$mode.log")"
