@@ -80,8 +80,11 @@ static void parse_message(const char *line, char big_font_letter) {
   char *dest = talk_scene.text1;
   int pos = 0;
   bool full = false;
+  bool next_is_second = false;  // a second byte may fall in the first-byte range, so pairs are tracked
   for (int i = 0; line[i] != 0 && line[i] != END_MESSAGE; i++) {
     const char c = line[i];
+    const bool is_lead = !next_is_second && is_lead_byte((unsigned char)c);
+    next_is_second = is_lead;
     if (c == big_font_letter) {
       talk_scene.big_font = 1;
     } else if (c == NEXT_DISPLAY_LINE) {
@@ -92,7 +95,7 @@ static void parse_message(const char *line, char big_font_letter) {
     } else if (!full) {
       const int room = DISPLAY_LINE_SIZE - 1 - pos;
       const char next = line[i + 1];
-      const bool pair_follows = is_lead_byte((unsigned char)c) && next != 0 && next != END_MESSAGE;
+      const bool pair_follows = is_lead && next != 0 && next != END_MESSAGE;
       if (room < (pair_follows ? 2 : 1)) {
         full = true;
       } else {

@@ -77,6 +77,7 @@ struct ParseCase {
 
 const std::string A63(63, 'a');
 const std::string HIRAGANA_A = "\x82\xA0";  // a double-byte character
+const std::string KANJI_A = "\x88\x9F";     // its second byte looks like a first byte
 std::string repeat(const std::string &s, int n) {
   std::string out;
   for (int i = 0; i < n; i++) out += s;
@@ -97,6 +98,7 @@ TEST_F(TalkTest, MessagesSplitAtTheirControlLetters) {
       {"cut_keeps_reading_letters", A63 + "bcNdeMf", 1, A63, "def", 1},
       {"cut_never_splits_a_pair", "ab" + repeat(HIRAGANA_A, 32) + "Nx", 0, "ab" + repeat(HIRAGANA_A, 30), "x", 0},
       {"pair_that_just_fits", repeat(HIRAGANA_A, 31) + "b", 0, repeat(HIRAGANA_A, 31) + "b", "", 0},
+      {"pair_ending_at_the_cut_kept_whole", "a" + repeat(KANJI_A, 31) + "bc", 0, "a" + repeat(KANJI_A, 31), "", 0},
       {"second_line_cut_too", "aN" + A63 + "z", 0, "a", A63, 0},
   };
   for (const ParseCase &c : cases) {
