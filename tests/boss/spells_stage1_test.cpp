@@ -210,6 +210,45 @@ TEST_F(BossTest, ShootingStarRowsOutsideTheFieldGoWhenTheirGraceEnds) {
   for (int k : {0, 12, 13, 14, 15, 27, 28, 29}) EXPECT_EQ(boss_shots.bullets[k].active, 0) << k;
 }
 
+// ---- every slot: a full pool ----
+
+// With no free slot every bullet is dropped: the volleys sound all the same, the storm's rings
+// (a sound per bullet placed) stay silent, and a column turns though its child is dropped.
+TEST_F(BossTest, FullPoolDropsEveryBulletAndSoundsOnlyWhereUnconditional) {
+  struct Case {
+    const char *name;
+    int spell;
+    bool sound;
+  } cases[] = {
+      {"ring", 0, true},
+      {"rain row", 1, true},
+      {"sheets", 4, true},
+      {"storm ring", 5, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    put_boss_in_spell(1, c.spell);
+    for (Bullet &b : boss_shots.bullets) b = Bullet{}, b.active = 1, b.state = 7;  // no pass acts on them
+    sound_requests[0] = 0;
+    spell_table[1][c.spell]();  // counter 0
+    EXPECT_EQ(live_boss_bullets(), BOSS_BULLET_COUNT);
+    EXPECT_EQ(sound_requests[0] == 1, c.sound);
+  }
+
+  put_boss_in_spell(1, 1);
+  for (Bullet &b : boss_shots.bullets) b = Bullet{}, b.active = 1, b.state = 7;
+  Bullet &column = place_bullet(0, 100, 300, PI / 2, 0.05);
+  column.state = 0;
+  sound_requests[0] = 0;
+  boss_shots.counter = 1;
+  spell_table[1][1]();
+  EXPECT_EQ(column.state, 2);
+  EXPECT_NEAR(column.angle, -PI / 2, EPS);
+  EXPECT_NEAR(column.speed, 0, 1e-12);
+  EXPECT_EQ(live_boss_bullets(), BOSS_BULLET_COUNT);
+  EXPECT_EQ(sound_requests[0], 0);
+}
+
 // ---- slot 5: storm raining ----
 
 TEST_F(BossTest, StormRingZeroEntersFromFourHundredOut) {
