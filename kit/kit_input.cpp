@@ -90,10 +90,13 @@ constexpr DpadDirection kDpad[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_HAT_RIGHT},
 };
 
+// SDL may have no name for a device; the log says so rather than passing a null to printf.
+const char *pad_name(const char *name) { return name ? name : "(unnamed pad)"; }
+
 void close_pad(const char *why) {
   State &s = state();
   if (!s.joystick) return;
-  log_line("pad %s: %s", why, s.controller ? SDL_GameControllerName(s.controller) : SDL_JoystickName(s.joystick));
+  log_line("pad %s: %s", why, pad_name(s.controller ? SDL_GameControllerName(s.controller) : SDL_JoystickName(s.joystick)));
   if (s.controller)
     SDL_GameControllerClose(s.controller);
   else
@@ -107,7 +110,7 @@ bool open_controller(int index) {
   s.controller = SDL_GameControllerOpen(index);
   if (!s.controller) return false;
   s.joystick = SDL_GameControllerGetJoystick(s.controller);
-  log_line("pad connected: %s (standard layout)", SDL_GameControllerName(s.controller));
+  log_line("pad connected: %s (standard layout)", pad_name(SDL_GameControllerName(s.controller)));
   return true;
 }
 
@@ -115,7 +118,7 @@ bool open_raw_joystick(int index) {
   State &s = state();
   s.joystick = SDL_JoystickOpen(index);
   if (!s.joystick) return false;
-  log_line("pad connected: %s (no known layout: its own button numbers)", SDL_JoystickName(s.joystick));
+  log_line("pad connected: %s (no known layout: its own button numbers)", pad_name(SDL_JoystickName(s.joystick)));
   return true;
 }
 
