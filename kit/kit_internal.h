@@ -168,10 +168,10 @@ void text_close();
 void text_draw_console();
 void sound_open_device();
 void sound_close();
-void sound_mix(int16_t *out, int frames);
+void sound_mix(int16_t *out, int frames);  // the mixer's output, as the device callback gets it
 // A WAV or MP3 file held in memory, decoded to the mixer's format; false with the reason when it is refused.
 bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why);
-bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why);  // the mixer's output, as the device callback gets it
+bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why);
 void input_open();
 void input_close();
 void input_handle_event(const SDL_Event &event);  // keys, and pads plugged in or pulled out
@@ -180,15 +180,15 @@ void pump_events();  // drains the event queue: close, focus, pads
 int key_code_of(SDL_Scancode scancode);                     // the DirectInput key code, or -1 for keys the kit ignores
 int pad_bits_from(int x, int y, int hat, uint32_t buttons);  // stick, hat and buttons as the game's pad bit set
 void files_close();
-int adopt_file(FILE *fp);
+int adopt_file(FILE *fp);  // a file handle over an open stream (the fuzz targets read from memory through it)
 // The whole file into out; false, with a Log.txt line naming op and path, when it is missing, a directory,
 // unreadable or over max_bytes.
-bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out);  // a file handle over an open stream (the fuzz targets read from memory through it)
+bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out);
 void seed_random(uint64_t seed);
-bool ensure_renderer();
+bool ensure_renderer();  // test mode makes its offscreen renderer on first use
 // A PNG held in memory to 0xAARRGGBB pixels; false with the reason when it is damaged, cut short or too large.
 bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels, int &width, int &height,
-                std::string &why);  // test mode makes its offscreen renderer on first use
+                std::string &why);
 bool drawing_skipped();  // test mode with drawing switched off: draws return at once
 int sdl_blend_for(int mode);
 
