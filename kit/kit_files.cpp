@@ -36,15 +36,13 @@ bool take_line_end(FILE *fp) {
   return false;
 }
 
-}  // namespace
-
-bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out) {
-  out.clear();
+// A path that names something other than a folder, else false with a Log.txt line naming op and path
+// (and the first missing file of a real run on stderr).
+bool check_file_path(const char *op, const char *path, struct stat &st) {
   if (!path) {
     log_line("%s: no path", op);
     return false;
   }
-  struct stat st;
   if (stat(path, &st) != 0) {
     const int error = errno;
     log_line("%s: %s: %s", op, path, strerror(error));
@@ -55,6 +53,15 @@ bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::ve
     log_line("%s: %s: is a directory", op, path);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out) {
+  out.clear();
+  struct stat st;
+  if (!check_file_path(op, path, st)) return false;
   if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_bytes) {
     log_line("%s: %s: file too large (%lld bytes, at most %zu)", op, path, (long long)st.st_size, max_bytes);
     return false;
@@ -104,21 +111,8 @@ void files_close() {
 using namespace kit;
 
 int OpenKitFile(const char *path, int) {
-  if (!path) {
-    log_line("OpenKitFile: no path");
-    return 0;
-  }
   struct stat st;
-  if (stat(path, &st) != 0) {
-    const int error = errno;
-    log_line("OpenKitFile: %s: %s", path, strerror(error));
-    if (error == ENOENT) note_missing_file("OpenKitFile", path);
-    return 0;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    log_line("OpenKitFile: %s: is a directory", path);
-    return 0;
-  }
+  if (!check_file_path("OpenKitFile", path, st)) return 0;
   FILE *fp = fopen(path, "rb");
   if (!fp) {
     log_line("OpenKitFile: %s: %s", path, strerror(errno));
