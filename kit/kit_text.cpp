@@ -31,9 +31,9 @@ struct CachedText {
 std::unordered_map<std::string, CachedText> text_cache;
 uint64_t text_cache_clock = 0;
 
-// The face file for a family name (empty: the default), looked up once per name.
 std::map<std::string, FaceFile> found_faces;  // forgotten at shut-down, so a new run looks again
 
+// The face file for a family name (empty: the default), looked up once per name.
 bool find_face(const std::string &family, FaceFile &out) {
   std::map<std::string, FaceFile> &found = found_faces;
   auto it = found.find(family);
