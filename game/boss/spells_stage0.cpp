@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "boss/boss.h"
+#include "boss/spell_bullets.h"
 #include "core/world.h"
 
 // ---- tables ----
@@ -103,20 +104,9 @@ static void run_gap_ring(const GapRingSpell &spell) {
     request_sound();
   }
   if (c % SHOT_PERIOD == 0) {
-    const int k = find_free_boss_bullet();
-    if (k != -1) {
-      // The jitter's draw is taken only for a bullet that finds a slot.
-      const double jitter = boss.hp < boss.hp_max / spell.jitter_divisor ? roll_signed(SHOT_JITTER) : 0;
-      Bullet &b = boss_shots.bullets[k];
-      b.active = 1;
-      b.age = 0;
-      b.x = boss.x;
-      b.y = boss.y;
-      b.angle = get_boss_to_player_angle() + jitter;
-      b.speed = spell.shot_speed;
-      b.image_kind = SHOT_KIND;
-      b.colour = SHOT_COLOUR;
-    }
+    Bullet *b = emit_at_boss(get_boss_to_player_angle(), spell.shot_speed, SHOT_KIND, SHOT_COLOUR);
+    // The jitter's draw is taken only for a bullet that finds a slot.
+    if (b != nullptr && boss.hp < boss.hp_max / spell.jitter_divisor) b->angle += roll_signed(SHOT_JITTER);
     request_sound();
   }
 }
@@ -131,11 +121,9 @@ void run_spell_ring_remove() {
     const double base = roll_signed(TWIN_RING_BASE_SPREAD);
     for (int i = 0; i < TWIN_RING_HEADINGS; i++) {
       for (int t = -1; t <= 1; t += 2) {
-        Bullet *b = emit_at_boss(i * TWIN_RING_SPACING + base, TWIN_RING_SPEED, TWIN_RING_KIND,
-                                 (c / TWIN_COLOUR_PERIOD + (t == 1 ? 1 : 0)) % COLOUR_COUNT);
-        if (b == nullptr) continue;
-        b->state = (i8)t;
-        b->grace = 0;
+        const int k = spawn_boss_bullet(TWIN_RING_KIND, (c / TWIN_COLOUR_PERIOD + (t == 1 ? 1 : 0)) % COLOUR_COUNT,
+                                        boss.x, boss.y, i * TWIN_RING_SPACING + base, TWIN_RING_SPEED, t);
+        if (k != -1) boss_shots.bullets[k].grace = 0;
       }
     }
     request_sound();
@@ -144,18 +132,10 @@ void run_spell_ring_remove() {
   if (c > ORBIT_START) {
     const double a = (c % ORBIT_PERIOD) * ORBIT_STEP;
     for (double r : ORBIT_RADII) {
-      const int k = find_free_boss_bullet();
+      const int k =
+          spawn_boss_bullet(ORBIT_KIND, ORBIT_COLOUR, boss.x + r * cos(a), boss.y + r * sin(a), a, 0, ORBIT_WAITING);
       if (k == -1) continue;
       Bullet &b = boss_shots.bullets[k];
-      b.active = 1;
-      b.age = 0;
-      b.x = boss.x + r * cos(a);
-      b.y = boss.y + r * sin(a);
-      b.angle = a;
-      b.speed = 0;
-      b.image_kind = ORBIT_KIND;
-      b.colour = ORBIT_COLOUR;
-      b.state = ORBIT_WAITING;
       b.param = c % RELEASE_PERIOD;
       b.grace = ORBIT_GRACE;
     }
@@ -181,10 +161,9 @@ void run_spell_ring_remove() {
 
 static void emit_double_ring_ring(int colour, i8 state) {
   const double base = roll_signed(GAME_PI);
-  for (int i = 0; i < DOUBLE_RING_BULLETS; i++) {
-    Bullet *b = emit_at_boss(i * DOUBLE_RING_SPACING + base, DOUBLE_RING_SPEED, DOUBLE_RING_KIND, colour);
-    if (b != nullptr) b->state = state;
-  }
+  for (int i = 0; i < DOUBLE_RING_BULLETS; i++)
+    spawn_boss_bullet(DOUBLE_RING_KIND, colour, boss.x, boss.y, i * DOUBLE_RING_SPACING + base, DOUBLE_RING_SPEED,
+                      state);
   request_sound();
 }
 
