@@ -17,8 +17,6 @@ struct GapRingSpell {
 static const GapRingSpell gap_ring_slow = {20, 2, 4, 4};
 static const GapRingSpell gap_ring_fast = {15, 4, 5, 2};
 
-const int SOUND_SHOT = 0;  // every sound of these spells
-
 const int GAP_RING_BULLETS = 8;
 const double GAP_RING_SPACING = GAME_PI / 4;
 const double GAP_RING_OFFSET = 0.5;  // the aim falls midway between two ring bullets
@@ -91,7 +89,7 @@ static Bullet *emit_at_boss(double angle, double speed, int kind, int colour) {
   return &b;
 }
 
-static void request_sound() { sound_requests[SOUND_SHOT] = 1; }
+static void request_sound() { sound_requests[SOUND_BOSS_SHOT] = 1; }
 
 // ---- slots 0 and 3: a gap ring around the aim, and an aimed shot that wobbles at low HP ----
 
