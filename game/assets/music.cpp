@@ -38,9 +38,12 @@ void load_stage_track(int n) {
   SetSoundLevel(LOAD_VOLUME, stage_music.handle);
 }
 
-static void halt_and_release_track() {
+// Stops the playing track and loads track n of the current stage in its place, with its loop point.
+static void switch_to_track(int n) {
   HaltSound(stage_music.handle);
   ReleaseSound(stage_music.handle, 0);
+  load_stage_track(n);
+  SetSoundLoopStart(stage_music.loop_start[n], stage_music.handle);
 }
 
 static void start_track(int n) {
@@ -56,9 +59,7 @@ static bool stage_has_tracks() { return stage_index >= 0 && stage_index < STAGE_
 // The states are tested in order, so one call can load a track and start it.
 void update_music() {
   if (stage_music.state == MusicLoadOpening) {
-    halt_and_release_track();
-    load_stage_track(OPENING_TRACK);
-    SetSoundLoopStart(stage_music.loop_start[OPENING_TRACK], stage_music.handle);
+    switch_to_track(OPENING_TRACK);
     stage_music.state = MusicOpeningReady;
   }
   if (stage_music.state == MusicOpeningReady && stage_has_tracks() && stage_frame == OPENING_START_FRAME) {
@@ -66,9 +67,7 @@ void update_music() {
     stage_music.state = MusicOpeningPlaying;
   }
   if (stage_music.state == MusicOpeningPlaying && stage_frame == boss.appear_frame) {
-    halt_and_release_track();
-    load_stage_track(BOSS_TRACK);
-    SetSoundLoopStart(stage_music.loop_start[BOSS_TRACK], stage_music.handle);
+    switch_to_track(BOSS_TRACK);
     stage_music.state = MusicBossReady;
   }
   if (stage_music.state == MusicBossReady && stage_has_tracks()) {
