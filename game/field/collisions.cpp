@@ -15,7 +15,6 @@ static const i32 shot_radius[SHOT_RADIUS_KINDS] = {6, 3, 0, 0, 0};
 static const int ENEMY_RADIUS_KINDS = 4;
 static const i32 enemy_radius[ENEMY_RADIUS_KINDS] = {16, 30, 16, 50};
 
-static const f64 PLAYER_HIT_RADIUS = 2;    // the ship against bullets and bodies
 static const f64 GRAZE_RING = 17;          // a bullet grazes within its radius + 17
 static const f64 BOSS_HIT_RADIUS = 40;     // the boss against shots and beams
 static const f64 PICKUP_RANGE_SQ = 1600;   // items are picked up within 40 px

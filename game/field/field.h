@@ -4,6 +4,7 @@
 #include "core/records.h"
 
 // ---- collisions, graze and scoring ----
+const double PLAYER_HIT_RADIUS = 2;  // the ship against bullets, bodies and lasers
 void run_collisions();          // the four passes below; in frozen time only the pickup
 void apply_player_attacks();    // shots and option beams against enemies and the boss
 void check_bullets_vs_player();  // hits and grazes of barrage and boss bullets, then lasers

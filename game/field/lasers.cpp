@@ -5,7 +5,6 @@
 
 static const double HALF_PI = GAME_PI / 2;
 static const double HIT_BOX_SHORTENING = 20;  // the hit box ends this far short of the beam's end
-static const double PLAYER_HIT_RADIUS = 2;
 
 // The four corners of a rectangle reaching `length` from (x, y) along `angle`, `half_width` to
 // each side: [0] base on the +pi/2 side, [1] base on the -pi/2 side, [2] far on the -pi/2 side,
