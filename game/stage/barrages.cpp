@@ -144,33 +144,34 @@ static void create_bullet(int b, double angle, double speed) {
 
 static int count_of(int b) { return barrages[b].counter; }
 
+// A firing frame: every `every` counts from count 0 until `end`.
+static bool fires_on(int c, int end, int every) { return c >= 0 && c < end && c % every == 0; }
+
 static void fire_single_aimed(int b) {
   if (count_of(b) == 0) create_bullet(b, get_owner_to_player_angle(b), STREAM_SPEED);
 }
 
-static bool stream_due(int c) { return c >= 0 && c < STREAM_END && c % STREAM_EVERY == 0; }
-
 static void fire_aimed_stream(int b) {
-  if (stream_due(count_of(b))) create_bullet(b, get_owner_to_player_angle(b), STREAM_SPEED);
+  if (fires_on(count_of(b), STREAM_END, STREAM_EVERY)) create_bullet(b, get_owner_to_player_angle(b), STREAM_SPEED);
 }
 
 // Aims once, at its first call, and keeps that direction for the whole stream.
 static void fire_fixed_stream(int b) {
   int c = count_of(b);
-  if (!stream_due(c)) return;
+  if (!fires_on(c, STREAM_END, STREAM_EVERY)) return;
   if (c == 0) barrages[b].stored_angle = get_owner_to_player_angle(b);
   create_bullet(b, barrages[b].stored_angle, STREAM_SPEED);
 }
 
 static void fire_accelerating_stream(int b) {
   int c = count_of(b);
-  if (c >= 0 && c < ACCEL_END && c % ACCEL_EVERY == 0)
+  if (fires_on(c, ACCEL_END, ACCEL_EVERY))
     create_bullet(b, get_owner_to_player_angle(b), ACCEL_BASE + ACCEL_GAIN * c);
 }
 
 static void fire_aimed_ring(int b) {
   int c = count_of(b);
-  if (c < 0 || c >= RING_END || c % RING_EVERY != 0) return;
+  if (!fires_on(c, RING_END, RING_EVERY)) return;
   double aim = get_owner_to_player_angle(b);
   for (int i = 0; i < RING_BULLETS; i++) create_bullet(b, aim + i * (GAME_PI / 10), RING_SPEED);
 }
@@ -179,7 +180,7 @@ static void fire_aimed_ring(int b) {
 // when the barrage makes no bullet.
 static bool spread(int b, double base_speed) {
   int c = count_of(b);
-  if (c < 0 || c >= SPREAD_END || c % SPREAD_EVERY != 0) return false;
+  if (!fires_on(c, SPREAD_END, SPREAD_EVERY)) return false;
   double angle = get_owner_to_player_angle(b) + roll_signed(GAME_PI / 4);
   double speed = base_speed + roll_signed(SPREAD_SPEED_ROLL);
   create_bullet(b, angle, speed);
@@ -241,12 +242,12 @@ static void fire_curling_volley(int b, bool due, int bullets, double step) {
 
 static void fire_curving_rings(int b) {
   int c = count_of(b);
-  fire_curling_volley(b, c >= 0 && c < CURL_END && c % CURL_EVERY == 0, CURL_BULLETS, GAME_PI / 30);
+  fire_curling_volley(b, fires_on(c, CURL_END, CURL_EVERY), CURL_BULLETS, GAME_PI / 30);
 }
 
 static void fire_dense_curving_rings(int b) {
   int c = count_of(b);
-  bool due = (c >= 0 && c < DENSE_FIRST_END && c % CURL_EVERY == 0) ||
+  bool due = fires_on(c, DENSE_FIRST_END, CURL_EVERY) ||
              (c >= DENSE_FIRST_END && c < DENSE_END && c % DENSE_LATER_EVERY == 0);
   fire_curling_volley(b, due, DENSE_BULLETS, GAME_PI / 35);
 }
