@@ -114,14 +114,15 @@ double get_owner_to_player_angle(int b) {
 
 // ---- creating bullets ----
 
-// One bullet of barrage b at (x, y); an orphaned barrage or a full one makes none. Returns the
-// slot, or -1.
-static int create_bullet_at(int b, double x, double y, double angle, double speed, int kind, int colour) {
-  Barrage &barrage = barrages[b];
-  if (barrage.state == BarrageOrphaned) return -1;
-  int slot = find_free_barrage_bullet(b);
-  if (slot == -1) return -1;
-  Bullet &bullet = barrage.bullets[slot];
+// The slot for one more bullet of barrage b: -1 when the barrage is orphaned or full, so the
+// bullet is dropped.
+static int take_bullet_slot(int b) {
+  if (barrages[b].state == BarrageOrphaned) return -1;
+  return find_free_barrage_bullet(b);
+}
+
+static void place_bullet(int b, int slot, double x, double y, double angle, double speed, int kind, int colour) {
+  Bullet &bullet = barrages[b].bullets[slot];
   bullet.image_kind = (i8)kind;
   bullet.colour = (i8)colour;
   bullet.angle = angle;
@@ -131,6 +132,13 @@ static int create_bullet_at(int b, double x, double y, double angle, double spee
   bullet.speed = speed;
   bullet.active = 1;
   sound_requests[FIRE_SOUND_SLOT] = 1;
+}
+
+// One bullet of barrage b at (x, y); an orphaned barrage or a full one makes none. Returns the
+// slot, or -1.
+static int create_bullet_at(int b, double x, double y, double angle, double speed, int kind, int colour) {
+  int slot = take_bullet_slot(b);
+  if (slot != -1) place_bullet(b, slot, x, y, angle, speed, kind, colour);
   return slot;
 }
 
@@ -176,14 +184,17 @@ static void fire_aimed_ring(int b) {
   for (int i = 0; i < RING_BULLETS; i++) create_bullet(b, aim + i * (GAME_PI / 10), RING_SPEED);
 }
 
-// One bullet within pi/4 of the aim; the heading offset is drawn before the speed offset, also
-// when the barrage makes no bullet.
+// One bullet within pi/4 of the aim; the heading offset is drawn before the speed offset, and
+// only for a bullet that is made: a dropped one draws nothing.
 static bool spread(int b, double base_speed) {
   int c = count_of(b);
   if (!fires_on(c, SPREAD_END, SPREAD_EVERY)) return false;
+  int slot = take_bullet_slot(b);
+  if (slot == -1) return true;
   double angle = get_owner_to_player_angle(b) + roll_signed(GAME_PI / 4);
   double speed = base_speed + roll_signed(SPREAD_SPEED_ROLL);
-  create_bullet(b, angle, speed);
+  const Enemy &owner = enemies[barrages[b].owner];
+  place_bullet(b, slot, owner.x, owner.y, angle, speed, owner.bullet_kind, owner.bullet_colour);
   return true;
 }
 

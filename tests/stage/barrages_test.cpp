@@ -258,27 +258,40 @@ TEST_F(BarragesTest, AnOwnerGoneThisFrameFiresOnceMoreFromWhereItLeft) {
   EXPECT_EQ(barrages[0].state, BarrageOrphaned);
 }
 
-// An orphaned barrage creates nothing, yet its pattern still draws and still slows or curls the
-// bullets in flight (one here, aged 50 and at speed 3, heading right).
-TEST_F(BarragesTest, OrphanedBarragesStillMakeThePatternsDrawsAndSteerTheirBullets) {
+// An orphaned barrage, or one whose 1000 slots are all live, creates nothing: the spreads then
+// draw nothing for the dropped bullet, the curling volleys still draw their base angle, and the
+// patterns still slow or curl the bullets in flight (here aged 50, at speed 3, heading right).
+TEST_F(BarragesTest, DroppedBulletsDrawNothingYetVolleysDrawTheirBaseAndBulletsAreSteered) {
   const struct {
     int pattern, draws;
     double speed;
-  } cases[] = {{5, 2, 3}, {6, 2, 3 - 0.04}, {8, 1, 3 - 1.2 / 90}, {9, 1, 3 - 1.2 / 90}, {4, 0, 3}};
-  for (const auto &c : cases) {
-    std::vector<int> d = upcoming_draws(3, 10000);
-    start(c.pattern);
-    barrages[0].state = BarrageOrphaned;
-    Bullet &flying = barrages[0].bullets[0];
-    flying.active = 1;
-    flying.age = 50;
-    flying.speed = 3;
-    flying.x = flying.y = 100;
-    run_barrages();
-    EXPECT_EQ(live_bullets(0), 1);
-    EXPECT_EQ(DrawRandomUpTo(10000), d[c.draws]) << "pattern " << c.pattern;
-    EXPECT_EQ(flying.speed, c.speed) << "pattern " << c.pattern;
-    start_kit(SEED);
+  } cases[] = {{5, 0, 3}, {6, 0, 3 - 0.04}, {8, 1, 3 - 1.2 / 90}, {9, 1, 3 - 1.2 / 90}, {4, 0, 3}};
+  for (bool orphaned : {true, false}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << (orphaned ? " orphaned" : " full"));
+      std::vector<int> d = upcoming_draws(3, 10000);
+      start(c.pattern);
+      int flying_count = 1;
+      if (orphaned) {
+        barrages[0].state = BarrageOrphaned;
+      } else {
+        flying_count = BARRAGE_BULLET_COUNT;
+      }
+      for (int i = 0; i < flying_count; i++) {
+        Bullet &flying = barrages[0].bullets[i];
+        flying.active = 1;
+        flying.age = 50;
+        flying.speed = 3;
+        flying.x = flying.y = 100;
+      }
+      run_barrages();
+      EXPECT_EQ(live_bullets(0), flying_count);
+      EXPECT_EQ(sound_requests[0], 0);
+      EXPECT_EQ(DrawRandomUpTo(10000), d[c.draws]);
+      EXPECT_EQ(bullet(0).speed, c.speed);
+      EXPECT_EQ(bullet(flying_count - 1).speed, c.speed);
+      start_kit(SEED);
+    }
   }
 }
 
