@@ -1,5 +1,7 @@
 // Sprites: the ship, enemies, bosses, options, shots, beam, hit point, items, effects and icons.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "paint.h"
 
@@ -417,90 +419,107 @@ void make_bosses() {
 
 // ---- the player's weapons -------------------------------------------------------------------------
 
+// The player's shots, options and beams are chartreuse, a hue halfway between the yellow and the
+// green bullets that no bullet colour comes near, and translucent, with no white heart: they stay
+// quiet under the enemy's bullets, which a player must read at a glance.
+const Rgb kWeapon = {0.60, 1.00, 0.20};
+const Rgb kWeaponBody = lighten(kWeapon, 0.2);    // the same hue, paler
+const Rgb kWeaponLight = lighten(kWeapon, 0.55);
+constexpr double kShotAlpha = 0.45;      // the shots' and the options' strongest opacity
+constexpr double kBeamAlpha = 0.40;      // the beam's, at its axis
+
+// Draws `draw` opaque in a layer of its own, then lays the layer down at `alpha`, so overlapping
+// parts of one picture never add up beyond it.
+void paint_translucent(cairo_t* cr, double alpha, const std::function<void(cairo_t*)>& draw) {
+  cairo_push_group(cr);
+  draw(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, alpha);
+}
+
+// A slim lens from (cx, top) to (cx, bottom), `half_width` at its widest.
+PathFn lens_path(double cx, double top, double bottom, double half_width) {
+  return [=](cairo_t* cr) {
+    double a = top + (bottom - top) * 0.3, b = top + (bottom - top) * 0.75;
+    cairo_move_to(cr, cx, top);
+    cairo_curve_to(cr, cx + half_width, a, cx + half_width, b, cx, bottom);
+    cairo_curve_to(cr, cx - half_width, b, cx - half_width, a, cx, top);
+    cairo_close_path(cr);
+  };
+}
+
+// A translucent streak: a faint glow, the body, and a paler line along its axis.
+void paint_streak(Canvas& c, double top, double bottom, double half_width, double glow) {
+  double cx = c.width / 2.0;
+  PathFn body = lens_path(cx, top, bottom, half_width);
+  paint_translucent(c.cr, kShotAlpha, [&](cairo_t* cr) {
+    paint_glow(cr, c.width, c.height, body, kWeapon, glow, 0.5);
+    body(cr);
+    set_rgb(cr, kWeaponBody);
+    cairo_fill(cr);
+    lens_path(cx, top + 2, bottom - 3, half_width * 0.35)(cr);
+    set_rgb(cr, kWeaponLight);
+    cairo_fill(cr);
+  });
+}
+
 void make_shots() {
-  {  // main shot: a pale blue needle of light pointing up
-    Canvas c(16, 40);
-    auto needle = [](cairo_t* cr) {
-      cairo_move_to(cr, 8, 2);
-      cairo_curve_to(cr, 11, 12, 11, 28, 8, 38);
-      cairo_curve_to(cr, 5, 28, 5, 12, 8, 2);
-      cairo_close_path(cr);
-    };
-    paint_glow(c.cr, 16, 40, needle, {0.4, 0.7, 1.0}, 3, 0.9);
-    needle(c.cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, 38);
-    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.95);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.4, 0.7, 1.0, 0.35);
-    cairo_set_source(c.cr, p);
-    cairo_fill(c.cr);
-    cairo_pattern_destroy(p);
+  {  // main shot: a slim streak pointing up
+    Canvas c(8, 32);
+    paint_streak(c, 2, 30, 1.7, 1.2);
     save_image(c, "char/bl_00.png");
   }
-  {  // homing shot: a violet charm card
-    Canvas c(14, 28);
-    Rgb v = {0.75, 0.4, 1.0};
-    auto card = [](cairo_t* cr) {
-      cairo_move_to(cr, 7, 2);
-      cairo_line_to(cr, 11, 8);
-      cairo_line_to(cr, 11, 24);
-      cairo_line_to(cr, 3, 24);
-      cairo_line_to(cr, 3, 8);
-      cairo_close_path(cr);
-    };
-    paint_glow(c.cr, 14, 28, card, v, 2.5, 0.9);
-    card(c.cr);
-    set_rgb(c.cr, lighten(v, 0.5), 0.75);
-    cairo_fill(c.cr);
-    cairo_rectangle(c.cr, 5.5, 9, 3, 12);
-    cairo_set_source_rgba(c.cr, 1, 1, 1, 0.95);
-    cairo_fill(c.cr);
+  {  // homing shot: a short, slimmer dart
+    Canvas c(8, 18);
+    paint_streak(c, 1.5, 16.5, 1.5, 1.0);
     save_image(c, "char/bl_01.png");
   }
-  {  // option: an orb with three satellites, so its spin shows
-    Canvas c(24, 24);
-    Rgb o = {1.0, 0.55, 0.3};
-    paint_soft_disc(c.cr, 12, 12, 12, o, 0.7);
-    cairo_set_line_width(c.cr, 1.3);
-    set_rgb(c.cr, lighten(o, 0.4), 0.9);
-    cairo_arc(c.cr, 12, 12, 9, 0, 2 * M_PI);
-    cairo_stroke(c.cr);
-    for (int k = 0; k < 3; ++k) {
-      double a = -M_PI / 2 + k * 2 * M_PI / 3;
-      cairo_arc(c.cr, 12 + 9 * cos(a), 12 + 9 * sin(a), 2.2, 0, 2 * M_PI);
-      cairo_set_source_rgb(c.cr, 1, 1, 0.85);
-      cairo_fill(c.cr);
-    }
-    cairo_arc(c.cr, 12, 12, 5, 0, 2 * M_PI);
-    cairo_pattern_t* p = cairo_pattern_create_radial(10.5, 10.5, 0.5, 12, 12, 5);
-    cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(p, 1, o.r, o.g * 0.7, o.b * 0.5);
-    cairo_set_source(c.cr, p);
-    cairo_fill(c.cr);
-    cairo_pattern_destroy(p);
+  {  // option: a thin ring with three beads, so its spin shows
+    Canvas c(20, 20);
+    paint_translucent(c.cr, kShotAlpha, [](cairo_t* cr) {
+      cairo_set_line_width(cr, 1.4);
+      set_rgb(cr, kWeaponBody);
+      cairo_arc(cr, 10, 10, 6.5, 0, 2 * M_PI);
+      cairo_stroke(cr);
+      for (int k = 0; k < 3; ++k) {
+        double a = -M_PI / 2 + k * 2 * M_PI / 3;
+        cairo_arc(cr, 10 + 6.5 * cos(a), 10 + 6.5 * sin(a), 2.0, 0, 2 * M_PI);
+        set_rgb(cr, kWeaponLight);
+        cairo_fill(cr);
+      }
+      cairo_arc(cr, 10, 10, 2.5, 0, 2 * M_PI);
+      set_rgb(cr, kWeapon);
+      cairo_fill(cr);
+    });
     save_image(c, "char/ball.png");
   }
-  {  // bomb shot: a golden star
-    Canvas c(40, 40);
-    Rgb g = {1.0, 0.85, 0.3};
+  {  // bomb shot: a slim four-pointed star
+    Canvas c(32, 32);
     auto star = [](cairo_t* cr) {
-      for (int k = 0; k < 10; ++k) {
-        double a = -M_PI / 2 + k * M_PI / 5, r = k % 2 ? 6 : 15;
-        if (k == 0) cairo_move_to(cr, 20 + r * cos(a), 20 + r * sin(a));
-        else cairo_line_to(cr, 20 + r * cos(a), 20 + r * sin(a));
+      for (int k = 0; k < 8; ++k) {
+        double a = -M_PI / 2 + k * M_PI / 4, r = k % 2 ? 3 : 13;
+        if (k == 0) cairo_move_to(cr, 16 + r * cos(a), 16 + r * sin(a));
+        else cairo_line_to(cr, 16 + r * cos(a), 16 + r * sin(a));
       }
       cairo_close_path(cr);
     };
-    paint_soft_disc(c.cr, 20, 20, 20, g, 0.6);
-    paint_glow(c.cr, 40, 40, star, g, 3, 1.0);
-    star(c.cr);
-    set_rgb(c.cr, lighten(g, 0.6));
-    cairo_fill(c.cr);
+    paint_translucent(c.cr, kShotAlpha, [&](cairo_t* cr) {
+      paint_glow(cr, 32, 32, star, kWeapon, 2.5, 0.6);
+      star(cr);
+      set_rgb(cr, kWeaponBody);
+      cairo_fill(cr);
+      cairo_arc(cr, 16, 16, 2.2, 0, 2 * M_PI);
+      set_rgb(cr, kWeaponLight);
+      cairo_fill(cr);
+    });
     save_image(c, "char/bl_02.png");
   }
 }
 
-// The option beam: an opaque stream of light, seamless at its 700 px repeat. Its pixels are either
-// fully opaque or fully clear, so the two overlapping copies drawn each frame look like one.
+// The option beam: a thin translucent stream of light. The game draws the picture twice, 700 px
+// apart, the copies overlapping in the column's upper part; only the lower 700 rows are drawn
+// (the upper 700 stay clear), and they repeat seamlessly, so every row of the column shows exactly
+// one copy whatever the scroll, and the beam's transparency never doubles.
 void make_beam() {
   Canvas c(kBeamWidth, kBeamHeight);
   cairo_surface_flush(c.surface);
@@ -513,17 +532,16 @@ void make_beam() {
     double pulse = noise.fbm(radius * cos(a), radius * sin(a), 0.5, 3);
     double streak = noise.fbm(radius * 3 * cos(a), radius * 3 * sin(a), 7.5, 2);
     for (int x = 0; x < kBeamWidth; ++x) {
-      double d = std::fabs(x + 0.5 - kBeamWidth / 2.0) / 5.0;  // 0 at the axis, 1 at the edge
-      if (d > 1.0) {
+      double d = std::fabs(x + 0.5 - kBeamWidth / 2.0) / 3.0;  // 0 at the axis, 1 at the edge
+      if (y < kBeamPeriod || d > 1.0) {
         px[y * stride + x] = 0;
         continue;
       }
-      double core = std::pow(1 - d, 1.4) * (0.75 + 0.45 * pulse) + 0.25 * streak * (1 - d);
-      core = std::clamp(core, 0.0, 1.0);
-      Rgb edge = {0.05, 0.20, 0.55}, mid = {0.25, 0.75, 1.0};
-      Rgb col = core < 0.5 ? mix(edge, mid, core * 2) : mix(mid, {1, 1, 1}, (core - 0.5) * 2);
-      px[y * stride + x] = 0xFF000000u | (uint32_t)(col.r * 255) << 16 | (uint32_t)(col.g * 255) << 8 |
-                           (uint32_t)(col.b * 255);
+      double core = std::clamp(std::pow(1 - d, 1.2) * (0.8 + 0.35 * pulse) + 0.2 * streak * (1 - d), 0.0, 1.0);
+      Rgb col = mix(kWeaponBody, kWeaponLight, core);
+      double alpha = kBeamAlpha * std::clamp(0.35 + 0.65 * core, 0.0, 1.0);
+      auto ch = [&](double v) { return (uint32_t)std::lround(v * alpha * 255); };
+      px[y * stride + x] = ch(1) << 24 | ch(col.r) << 16 | ch(col.g) << 8 | ch(col.b);
     }
   }
   cairo_surface_mark_dirty(c.surface);

@@ -196,22 +196,92 @@ TEST(ImageSet, ScrollingBackgroundsJoinWithoutASeam) {
   }
 }
 
-// The beam texture is drawn twice, 700 px apart and overlapping; it must repeat exactly every 700
-// rows and be fully opaque or fully clear, so the overlap looks like one copy.
-TEST(ImageSet, BeamTextureRepeatsExactlyAndHasNoHalfTransparentPixels) {
+// The beam texture is drawn twice, 700 px apart, the copies overlapping in the column's upper part.
+// Only its lower 700 rows may show anything, and they must join seamlessly (row 1399 runs on into
+// row 700): then every row of the column shows exactly one copy, translucent or not.
+TEST(ImageSet, BeamTextureDrawsOnlyItsSeamlessLowerHalf) {
   Picture p(IMG + "char/lazer_00.png");
   ASSERT_TRUE(p.ok());
-  ASSERT_GT(p.height, 700);
-  int opaque = 0;
-  for (int y = 0; y < p.height; ++y) {
+  ASSERT_EQ(p.height, 1400);
+  int shown = 0;
+  for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
-      int a = p.alpha(x, y);
-      ASSERT_TRUE(a == 0 || a == 255) << x << "," << y << " alpha " << a;
-      opaque += a == 255;
-      if (y + 700 < p.height) ASSERT_EQ(p.at(x, y), p.at(x, y + 700)) << x << "," << y;
+      if (y < 700) ASSERT_EQ(p.alpha(x, y), 0) << x << "," << y;
+      shown += p.alpha(x, y) > 0;
+    }
+  EXPECT_GT(shown, 0);
+  std::vector<double> steps;
+  for (int y = 701; y < 1400; ++y) steps.push_back(row_difference(p, y - 1, y));
+  std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+  EXPECT_LE(row_difference(p, 1399, 700), 3 * steps[steps.size() / 2] + 0.5);
+}
+
+// Hue (degrees), saturation and alpha (0..1) of a premultiplied pixel.
+struct Hsa {
+  double hue, saturation, alpha;
+};
+Hsa hsa_at(const Picture& p, int x, int y) {
+  double a = p.alpha(x, y) / 255.0;
+  if (a == 0) return {0, 0, 0};
+  double r = p.channel(x, y, 2) / 255.0 / a, g = p.channel(x, y, 1) / 255.0 / a, b = p.channel(x, y, 0) / 255.0 / a;
+  double hi = std::max({r, g, b}), lo = std::min({r, g, b}), span = hi - lo;
+  if (span <= 0) return {0, 0, a};
+  double h = hi == r ? std::fmod((g - b) / span + 6, 6) : hi == g ? (b - r) / span + 2 : (r - g) / span + 4;
+  return {60 * h, span / hi, a};
+}
+double hue_distance(double a, double b) {
+  double d = std::fabs(a - b);
+  return std::min(d, 360 - d);
+}
+
+// A pixel counts as coloured when it is this opaque and saturated (white hearts and grey do not).
+const double COLOURED_ALPHA = 0.15, COLOURED_SATURATION = 0.2;
+
+// The hue of every coloured bullet cell: the mean of its coloured pixels' hues, weighted by their
+// alpha and saturation.
+std::vector<double> bullet_cell_hues() {
+  std::vector<double> hues;
+  for (const ImageCase& c : IMAGES) {
+    if (std::string(c.path).rfind("bullet/", 0) != 0) continue;
+    Picture p(IMG + c.path);
+    for (int cell = 0; cell < c.columns * c.rows; ++cell) {
+      int x0 = cell % c.columns * c.width, y0 = cell / c.columns * c.height;
+      double sx = 0, sy = 0;
+      for (int y = y0; y < y0 + c.height; ++y)
+        for (int x = x0; x < x0 + c.width; ++x) {
+          Hsa h = hsa_at(p, x, y);
+          if (h.alpha < COLOURED_ALPHA || h.saturation < COLOURED_SATURATION) continue;
+          sx += h.alpha * h.saturation * std::cos(h.hue * M_PI / 180);
+          sy += h.alpha * h.saturation * std::sin(h.hue * M_PI / 180);
+        }
+      if (sx != 0 || sy != 0) hues.push_back(std::fmod(std::atan2(sy, sx) * 180 / M_PI + 360, 360));
     }
   }
-  EXPECT_GT(opaque, 0);
+  return hues;
+}
+
+// The player's shots, options and beam stay quiet under the enemy's bullets: every coloured pixel
+// of them is in a hue at least 30 degrees from every bullet cell's, and they are translucent
+// (at most a little over half opaque) but still seen (at least a quarter at their strongest).
+TEST(ImageSet, PlayerWeaponsAreTranslucentInAHueNoBulletUses) {
+  std::vector<double> bullet_hues = bullet_cell_hues();
+  ASSERT_GE(bullet_hues.size(), 100u);
+  for (const char* path : {"char/bl_00.png", "char/bl_01.png", "char/bl_02.png", "char/ball.png", "char/lazer_00.png"}) {
+    SCOPED_TRACE(path);
+    Picture p(IMG + path);
+    ASSERT_TRUE(p.ok());
+    double strongest = 0, nearest = 360;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        Hsa h = hsa_at(p, x, y);
+        strongest = std::max(strongest, h.alpha);
+        if (h.alpha < COLOURED_ALPHA || h.saturation < COLOURED_SATURATION) continue;
+        for (double b : bullet_hues) nearest = std::min(nearest, hue_distance(h.hue, b));
+      }
+    EXPECT_LE(strongest, 0.55);
+    EXPECT_GE(strongest, 0.25);
+    EXPECT_GE(nearest, 30) << "a coloured pixel close to a bullet's hue";
+  }
 }
 
 std::vector<char> read_bytes(const fs::path& path) {
