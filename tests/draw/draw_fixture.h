@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/assets.h"
 #include "core/records.h"
 #include "draw/draw.h"
 #include "kit.h"
@@ -70,6 +71,26 @@ class DrawTest : public ::testing::Test {
     clear_drawn_world();
     set_marker_handles();
     kit_test_clear_calls();
+  }
+  void TearDown() override {
+    ShutDownKit();
+    kit_test_end();
+  }
+};
+
+// The kit in test mode with the real data set loaded and the two fonts made, on an empty world.
+class ArtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KitTestConfig config;
+    kit_test_begin(config);
+    ASSERT_EQ(StartUpKit(), 0);
+    ASSERT_EQ(SetDrawTarget(DrawTargetBack), 0);
+    clear_drawn_world();
+    load_resources();
+    ASSERT_GT(title_image, 0) << "the data set is read from ../dat/: run in build/bin";
+    fonts[0] = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1, -1);
+    fonts[1] = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1, -1);
   }
   void TearDown() override {
     ShutDownKit();

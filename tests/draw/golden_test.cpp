@@ -68,17 +68,10 @@ void expect_matches_golden(const std::vector<uint32_t> &frame, const std::string
 }
 
 // The world as a new game leaves it, with the data set loaded and the two fonts made.
-class GoldenTest : public ::testing::Test {
+class GoldenTest : public ArtTest {
  protected:
   void SetUp() override {
-    KitTestConfig config;
-    kit_test_begin(config);
-    ASSERT_EQ(StartUpKit(), 0);
-    ASSERT_EQ(SetDrawTarget(DrawTargetBack), 0);
-    clear_drawn_world();
-    load_resources();
-    fonts[0] = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1, -1);
-    fonts[1] = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1, -1);
+    ArtTest::SetUp();
     player.lives = 3;
     player.bombs = 2;
     player.x = 192;
@@ -86,10 +79,6 @@ class GoldenTest : public ::testing::Test {
     player.options[0] = Option{1, shot_images[2], 172, 380};
     player.options[1] = Option{1, shot_images[2], 212, 380};
     strcpy(stage_music.title, "\x81\x99 Opening Theme");  // "☆" in Shift-JIS
-  }
-  void TearDown() override {
-    ShutDownKit();
-    kit_test_end();
   }
 
   std::vector<uint32_t> draw() {
