@@ -40,12 +40,15 @@ int ReadKeyboardState(char *keys);  // fills 256 bytes by DirectInput key code: 
 int ReadPadState(int pad);          // pad 1: 0x1 down, 0x2 left, 0x4 right, 0x8 up, button i = 1 << (4 + i); 0 without a pad
 
 // ---- files (paths relative to the working directory) ----
-int OpenKitFile(const char *path, int unused);      // a file handle, or 0 when it cannot be opened
+int OpenKitFile(const char *path, int unused);      // a file handle, or 0 when it cannot be opened: only a regular file of at most
+                                                     // 16 MB opens (never waiting on a named pipe or device); a file that grows
+                                                     // while open reads as ended at 16 MB, with a Log.txt line
 int CloseKitFile(int file);
 int IsKitFileAtEnd(int file);                        // 1 at the end, else 0
 int ReadKitFileByte(int file);                       // next byte 0..255; -1 at the end and on every later call
-int ReadKitFileLine(char *buf, int size, int file);  // one CR LF line without its end, at most size - 1 bytes + 0;
+int ReadKitFileLine(char *buf, int size, int file);  // one line ended by CR LF or LF alone, without its end, at most size - 1 bytes + 0;
                                                      // a longer line goes on at the next call, never splitting a double-byte character
+                                                     // (a CR not followed by LF is text)
 
 // ---- images and drawing ----
 int LoadImageFile(const char *path, int unused);  // PNG of at most 4096 a side; an image handle or -1

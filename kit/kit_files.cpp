@@ -1,6 +1,10 @@
-// Files: read-only handles over stdio with the byte reader and the CR LF line reader the game's data files need.
+// Files: read-only handles over stdio with the byte reader and the line reader the game's data files need.
+// Only regular files are opened, and no handle reads past kMaxDataFileBytes.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +13,10 @@
 namespace kit {
 
 namespace {
+
+// Far above any data file the game reads through a handle; a larger file is refused at the open, and
+// one that grows while open is read no further.
+constexpr long kMaxDataFileBytes = long(16) << 20;
 
 KitFile *find_file(int file) {
   auto it = state().files.find(file);
@@ -21,57 +29,104 @@ bool is_lead_byte(int c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <=
 // A trail byte never lies below 0x40, so a lead byte before a line end stands alone.
 bool is_trail_byte(int c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
-int peek(FILE *fp) {
-  int c = fgetc(fp);
-  if (c != EOF) ungetc(c, fp);
+// The next byte, or EOF at the end of the file and at the bound, which is logged once.
+int get(KitFile &f) {
+  const int c = fgetc(f.fp);
+  if (c == EOF) return EOF;
+  if (f.pos >= kMaxDataFileBytes) {
+    ungetc(c, f.fp);
+    if (!f.past_bound) log_line("OpenKitFile: %s: file too large, read stops at %ld bytes", f.path.c_str(), f.pos);
+    f.past_bound = true;
+    return EOF;
+  }
+  f.pos++;
   return c;
 }
 
-// Consumes a CR LF at the current position, if there is one; anything else is left unread.
-bool take_line_end(FILE *fp) {
-  long at = ftell(fp);
-  int c = fgetc(fp);
-  if (c == '\r' && fgetc(fp) == '\n') return true;
-  if (c != EOF) fseek(fp, at, SEEK_SET);
+void unget(KitFile &f, int c) {
+  ungetc(c, f.fp);
+  f.pos--;
+}
+
+void back_to(KitFile &f, long pos) {
+  fseek(f.fp, pos, SEEK_SET);
+  f.pos = pos;
+}
+
+int peek(KitFile &f) {
+  const int c = get(f);
+  if (c != EOF) unget(f, c);
+  return c;
+}
+
+// Consumes a line end at the current position, CR LF or LF alone; anything else is left unread. A CR
+// not followed by LF is text: the line reader has always kept it.
+bool take_line_end(KitFile &f) {
+  const long at = f.pos;
+  const int c = get(f);
+  if (c == '\n') return true;
+  if (c == '\r') {
+    if (get(f) == '\n') return true;
+    back_to(f, at);
+  } else if (c != EOF) {
+    unget(f, c);
+  }
   return false;
 }
 
-// A path that names something other than a folder, else false with a Log.txt line naming op and path
-// (and the first missing file of a real run on stderr).
-bool check_file_path(const char *op, const char *path, struct stat &st) {
+// Why a file of this kind and size is not read, or null when it may be.
+const char *refusal(const struct stat &st, size_t max_bytes) {
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (uint64_t(st.st_size) > max_bytes) return "file too large";
+  return nullptr;
+}
+
+// Logs why path cannot be opened, from errno (and names the first missing file of a real run on stderr).
+FILE *log_open_error(const char *op, const char *path) {
+  const int error = errno;
+  log_line("%s: %s: %s", op, path, strerror(error));
+  if (error == ENOENT) note_missing_file(op, path);
+  return nullptr;
+}
+
+// A regular file of at most max_bytes opened for reading, else null with a Log.txt line naming op and
+// path. Nothing blocks: a named pipe or a device is refused by its kind before it is opened, and the
+// open does not wait either, should the path be swapped for one in between (its kind is checked again
+// on what was opened).
+FILE *open_regular_file(const char *op, const char *path, size_t max_bytes) {
   if (!path) {
     log_line("%s: no path", op);
-    return false;
+    return nullptr;
   }
-  if (stat(path, &st) != 0) {
-    const int error = errno;
-    log_line("%s: %s: %s", op, path, strerror(error));
-    if (error == ENOENT) note_missing_file(op, path);
-    return false;
+  struct stat st;
+  if (stat(path, &st) != 0) return log_open_error(op, path);
+  int fd = -1;
+  if (!refusal(st, max_bytes)) {
+    fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return log_open_error(op, path);
+    if (fstat(fd, &st) != 0) st.st_mode = 0;  // of no kind that is read
   }
-  if (S_ISDIR(st.st_mode)) {
-    log_line("%s: %s: is a directory", op, path);
-    return false;
-  }
-  return true;
+  const char *why = refusal(st, max_bytes);
+  FILE *fp = nullptr;
+  if (!why && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) fp = fdopen(fd, "rb");
+  if (fp) return fp;
+  if (!why) why = strerror(errno);
+  if (fd >= 0) close(fd);
+  if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_bytes)
+    log_line("%s: %s: %s (%lld bytes, at most %zu)", op, path, why, (long long)st.st_size, max_bytes);
+  else
+    log_line("%s: %s: %s", op, path, why);
+  return nullptr;
 }
 
 }  // namespace
 
 bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out) {
   out.clear();
-  struct stat st;
-  if (!check_file_path(op, path, st)) return false;
-  if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_bytes) {
-    log_line("%s: %s: file too large (%lld bytes, at most %zu)", op, path, (long long)st.st_size, max_bytes);
-    return false;
-  }
-  FILE *fp = fopen(path, "rb");
-  if (!fp) {
-    log_line("%s: %s: %s", op, path, strerror(errno));
-    return false;
-  }
-  // Read to the end rather than trusting the size: the file may change, or not be a regular file.
+  FILE *fp = open_regular_file(op, path, max_bytes);
+  if (!fp) return false;
+  // Read to the end rather than trusting the size: the file may change while it is read.
   unsigned char chunk[65536];
   size_t got;
   bool too_large = false;
@@ -92,10 +147,13 @@ bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::ve
   return true;
 }
 
-int adopt_file(FILE *fp) {
+int adopt_file(FILE *fp, const char *path) {
   if (!fp) return 0;
   int handle = next_handle();
-  state().files[handle] = KitFile{fp, false};
+  KitFile &f = state().files[handle];
+  f.fp = fp;
+  f.path = path;
+  f.pos = std::max(ftell(fp), 0L);
   return handle;
 }
 
@@ -111,14 +169,8 @@ void files_close() {
 using namespace kit;
 
 int OpenKitFile(const char *path, int) {
-  struct stat st;
-  if (!check_file_path("OpenKitFile", path, st)) return 0;
-  FILE *fp = fopen(path, "rb");
-  if (!fp) {
-    log_line("OpenKitFile: %s: %s", path, strerror(errno));
-    return 0;
-  }
-  return adopt_file(fp);
+  FILE *fp = open_regular_file("OpenKitFile", path, size_t(kMaxDataFileBytes));
+  return fp ? adopt_file(fp, path) : 0;
 }
 
 int CloseKitFile(int file) {
@@ -133,13 +185,13 @@ int CloseKitFile(int file) {
 int IsKitFileAtEnd(int file) {
   KitFile *f = find_file(file);
   if (!f) return 1;
-  return f->ended || peek(f->fp) == EOF ? 1 : 0;
+  return f->ended || peek(*f) == EOF ? 1 : 0;
 }
 
 int ReadKitFileByte(int file) {
   KitFile *f = find_file(file);
   if (!f || f->ended) return -1;
-  int c = fgetc(f->fp);
+  int c = get(*f);
   if (c == EOF) {
     f->ended = true;
     return -1;
@@ -151,36 +203,35 @@ int ReadKitFileLine(char *buf, int size, int file) {
   KitFile *f = find_file(file);
   if (!f || !buf || size <= 0) return -1;
   buf[0] = 0;
-  if (f->ended || peek(f->fp) == EOF) return -1;
-  FILE *fp = f->fp;
+  if (f->ended || peek(*f) == EOF) return -1;
   int n = 0;
   const int room = size - 1;
   for (;;) {
-    if (take_line_end(fp)) {
+    if (take_line_end(*f)) {
       buf[n] = 0;
       return 0;
     }
-    const long at = ftell(fp);
-    int c = fgetc(fp);
+    const long at = f->pos;
+    int c = get(*f);
     if (c == EOF) break;
-    const bool pair = is_lead_byte(c) && is_trail_byte(peek(fp));
+    const bool pair = is_lead_byte(c) && is_trail_byte(peek(*f));
     const int width = pair ? 2 : 1;
     if (n + width > room) {
       // A character that does not fit starts the next call; one that could never fit (a buffer of
       // one or two bytes) is dropped, so every call moves on.
       if (n > 0) {
-        fseek(fp, at, SEEK_SET);
+        back_to(*f, at);
         break;
       }
-      if (pair) fgetc(fp);
+      if (pair) get(*f);
       break;
     }
     buf[n++] = char(c);
-    if (pair) buf[n++] = char(fgetc(fp));
+    if (pair) buf[n++] = char(get(*f));
     if (n == room) break;
   }
   buf[n] = 0;
   // A line exactly filling the buffer still ends here, not as an empty line at the next call.
-  take_line_end(fp);
+  take_line_end(*f);
   return 0;
 }

@@ -64,6 +64,9 @@ struct Voice {
 struct KitFile {
   FILE *fp = nullptr;
   bool ended = false;  // ReadKitFileByte hit the end: every later read gives -1
+  std::string path;    // for the Log.txt line of a file that grows past the readers' bound
+  long pos = 0;        // bytes from the file's start to the next one read
+  bool past_bound = false;  // the bound was met and logged: the file reads as ended there
 };
 
 struct State {
@@ -180,9 +183,10 @@ void pump_events();  // drains the event queue: close, focus, pads
 int key_code_of(SDL_Scancode scancode);                     // the DirectInput key code, or -1 for keys the kit ignores
 int pad_bits_from(int x, int y, int hat, uint32_t buttons);  // stick, hat and buttons as the game's pad bit set
 void files_close();
-int adopt_file(FILE *fp);  // a file handle over an open stream (the fuzz targets read from memory through it)
-// The whole file into out; false, with a Log.txt line naming op and path, when it is missing, a directory,
-// unreadable or over max_bytes.
+// A file handle over an open stream, named path in Log.txt (the fuzz targets read from memory through it).
+int adopt_file(FILE *fp, const char *path = "(memory)");
+// The whole file into out; false, with a Log.txt line naming op and path, when it is missing, not a regular
+// file (a folder, a named pipe, a device), unreadable or over max_bytes. Nothing blocks.
 bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out);
 void seed_random(uint64_t seed);
 bool ensure_renderer();  // test mode makes its offscreen renderer on first use

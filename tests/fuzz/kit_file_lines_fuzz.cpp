@@ -1,5 +1,6 @@
 // Any bytes read through the kit's file readers: lines into buffers of 1 to 8 bytes, mixed with byte
-// reads. Every call must move on until the end is reported, and no line may outgrow its buffer.
+// reads. Every call must move on until the end is reported, no line may outgrow its buffer, and the
+// readers' own count of the bytes read (which bounds a file) must agree with the stream's position.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } else {
       rc = ReadKitFileByte(file);
     }
+    if (ftell(fp) != kit::state().files[file].pos) abort();  // the readers' count of bytes keeps to the stream
     if (rc == -1) break;
     if (ftell(fp) <= before) abort();
   }
