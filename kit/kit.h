@@ -49,6 +49,7 @@ int ReadKitFileByte(int file);                       // next byte 0..255; -1 at 
 int ReadKitFileLine(char *buf, int size, int file);  // one line ended by CR LF or LF alone, without its end, at most size - 1 bytes + 0;
                                                      // a longer line goes on at the next call, never splitting a double-byte character
                                                      // (a CR not followed by LF is text)
+int WriteLogLine(const char *format, ...) __attribute__((format(printf, 1, 2)));  // one line in Log.txt, as the kit writes its own
 
 // ---- images and drawing ----
 int LoadImageFile(const char *path, int unused);  // PNG of at most 4096 a side; an image handle or -1

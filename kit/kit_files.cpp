@@ -235,3 +235,13 @@ int ReadKitFileLine(char *buf, int size, int file) {
   take_line_end(*f);
   return 0;
 }
+
+int WriteLogLine(const char *format, ...) {
+  if (!format) return -1;
+  va_list args;
+  va_start(args, format);
+  const std::string text = vformat(format, args);
+  va_end(args);
+  log_line("%s", text.c_str());
+  return 0;
+}

@@ -134,11 +134,14 @@ void load_stage_script(int stage) {
     PrintScreenConsole("read error\n");
     return;
   }
+  const bool empty = IsKitFileAtEnd(file) != 0;
   bool more = true;
   for (int line = 0; line < HEADER_LINES && more; line++) more = skip_line(file);
   char text[FIELD_TEXT_SIZE + 1];
   int row = 0, column = 0;
+  bool any_field = false;
   while (more && read_field(file, text)) {
+    any_field = true;
     if (row < SPAWN_ROW_COUNT) store_field(spawn_table[row], column, text);
     if (++column == COLUMN_COUNT) {
       column = 0;
@@ -146,4 +149,8 @@ void load_stage_script(int stage) {
     }
   }
   CloseKitFile(file);
+  // A file with bytes in it but not one field, such as one whose lines end with CR alone, read as all
+  // header: the stage runs without its enemies, so the log says why.
+  if (!empty && !any_field)
+    WriteLogLine("load_stage_script: %s: no enemy rows (two header lines, then rows ended by LF)", name);
 }

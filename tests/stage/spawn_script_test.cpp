@@ -154,4 +154,37 @@ TEST_F(SpawnScriptTest, MissingFileSaysReadErrorAndLeavesTheTable) {
   EXPECT_EQ(spawn_table[0].frame, UNTOUCHED);
 }
 
+// Whether a script logs that it gave no enemy rows: only a file with bytes in it but not one field.
+TEST_F(SpawnScriptTest, AFileWithBytesButNoFieldIsLoggedOnce) {
+  const struct {
+    const char *name;
+    std::string bytes;
+    bool logged;
+  } cases[] = {
+      {"lines ended by CR alone read as all header", "head\rhead\r1,2,3\r4,5,6\r", true},
+      {"nothing but the header", HEADER, true},
+      {"a header cut short", "only one line\n", true},
+      {"only comments after the header", HEADER + "/ a wave to come\n", true},
+      {"an empty file", "", false},
+      {"one row", HEADER + row_of({"10"}), false},
+      {"one field short of a row", HEADER + "10\n", false},
+  };
+  int stage = 10;  // a file of its own for each case: the log counts a repeated line instead of writing it
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    stage++;
+    write_script(stage, c.bytes);
+    const size_t before = kit_test_log().size();
+    load_stage_script(stage);
+    const std::vector<std::string> log(kit_test_log().begin() + before, kit_test_log().end());
+    if (!c.logged) {
+      EXPECT_TRUE(log.empty()) << log.front();
+      continue;
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("../dat/csv/story" + std::to_string(stage) + ": no enemy rows"), std::string::npos) << log[0];
+  }
+  EXPECT_TRUE(kit_test_console().empty());
+}
+
 }  // namespace

@@ -266,6 +266,36 @@ TEST_F(TalkTest, ALineOverAnEntryGoesOnAsTheNextMessage) {
   EXPECT_STREQ(talk_lines[2], "next");
 }
 
+TEST_F(TalkTest, FiveMessagesShowInOrderWhateverTheirLineEnds) {
+  const std::vector<std::string> messages = {"one", "twoNsecond", "\x82\xA0three", "four\x82", "five"};
+  const struct {
+    const char *name;
+    std::vector<std::string> ends;  // after each message in turn
+  } cases[] = {
+      {"CR LF", {"\r\n", "\r\n", "\r\n", "\r\n", "\r\n"}},
+      {"LF", {"\n", "\n", "\n", "\n", "\n"}},
+      {"mixed, the last line without an end", {"\n", "\r\n", "\n", "\r\n", ""}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(talk_lines, 0, sizeof talk_lines);
+    {
+      std::ofstream out(fixture_path(), std::ios::binary);
+      for (size_t i = 0; i < messages.size(); i++) out << messages[i] << c.ends[i];
+    }
+    load_talk_lines(fixture_path().c_str());
+    game_state = TalkOpen;
+    std::vector<std::string> shown;
+    talk_pass(0, 0);
+    while (game_state == Talk && shown.size() < 10) {
+      shown.push_back(std::string(talk_scene.text1) + "|" + talk_scene.text2);
+      talk_pass(1);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"one|", "two|second", "\x82\xA0three|", "four\x82|", "five|"}));
+    EXPECT_EQ(game_state, Play);
+  }
+}
+
 // ---- the triggers ----
 
 TEST_F(TalkTest, ScenesOpenAtTheirStageFramesAndAfterTheStageZeroDefeat) {
