@@ -173,8 +173,8 @@ TEST_F(KitFiles, OnlyRegularFilesWithinTheirBoundAreOpenedByAnyReader) {
       ASSERT_EQ(log.size(), 1u);
       EXPECT_EQ(log_lines_naming(log, target), 1);
       EXPECT_NE(log[0].find(reader.op), std::string::npos) << log[0];
-      if (target == c.path) EXPECT_NE(log[0].find(c.reason), std::string::npos) << log[0];
-      else EXPECT_NE(log[0].find("file too large"), std::string::npos) << log[0];
+      const char *reason = target == c.path ? c.reason : "file too large";
+      EXPECT_NE(log[0].find(reason), std::string::npos) << log[0];
     }
   }
   EXPECT_EQ(kit_test_live_handles(), 0);
