@@ -61,7 +61,7 @@ inline void set_marker_handles() {
 }
 
 // The kit in test mode with an offscreen back buffer; each test starts from an empty world.
-class DrawTest : public ::testing::Test {
+class KitDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KitTestConfig config;
@@ -69,8 +69,6 @@ class DrawTest : public ::testing::Test {
     ASSERT_EQ(StartUpKit(), 0);
     ASSERT_EQ(SetDrawTarget(DrawTargetBack), 0);
     clear_drawn_world();
-    set_marker_handles();
-    kit_test_clear_calls();
   }
   void TearDown() override {
     ShutDownKit();
@@ -78,23 +76,35 @@ class DrawTest : public ::testing::Test {
   }
 };
 
-// The kit in test mode with the real data set loaded and the two fonts made, on an empty world.
-class ArtTest : public ::testing::Test {
+// Marker handles in every image table, and an empty call log.
+class DrawTest : public KitDrawTest {
  protected:
   void SetUp() override {
-    KitTestConfig config;
-    kit_test_begin(config);
-    ASSERT_EQ(StartUpKit(), 0);
-    ASSERT_EQ(SetDrawTarget(DrawTargetBack), 0);
-    clear_drawn_world();
+    KitDrawTest::SetUp();
+    set_marker_handles();
+    kit_test_clear_calls();
+  }
+};
+
+// The real data set loaded and the two fonts made.
+class ArtTest : public KitDrawTest {
+ protected:
+  void SetUp() override {
+    KitDrawTest::SetUp();
     load_resources();
     ASSERT_GT(title_image, 0) << "the data set is read from ../dat/: run in build/bin";
     fonts[0] = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1, -1);
     fonts[1] = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1, -1);
   }
-  void TearDown() override {
-    ShutDownKit();
-    kit_test_end();
+
+  // A ship at (x, y) with 3 lives and 2 bombs, its options shown beside it.
+  static void place_player(double x, double y) {
+    player.lives = 3;
+    player.bombs = 2;
+    player.x = x;
+    player.y = y;
+    player.options[0] = Option{1, shot_images[2], x - 20, y - 20};
+    player.options[1] = Option{1, shot_images[2], x + 20, y - 20};
   }
 };
 

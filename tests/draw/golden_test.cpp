@@ -72,12 +72,7 @@ class GoldenTest : public ArtTest {
  protected:
   void SetUp() override {
     ArtTest::SetUp();
-    player.lives = 3;
-    player.bombs = 2;
-    player.x = 192;
-    player.y = 400;
-    player.options[0] = Option{1, shot_images[2], 172, 380};
-    player.options[1] = Option{1, shot_images[2], 212, 380};
+    place_player(192, 400);
     strcpy(stage_music.title, "\x81\x99 Opening Theme");  // "☆" in Shift-JIS
   }
 

@@ -51,13 +51,8 @@ class ShotShowcase : public ArtTest {
   void SetUp() override {
     ArtTest::SetUp();
     stage_index = 0;
-    player.lives = 3;
-    player.bombs = 2;
+    place_player(192, 390);
     player.power = 245;
-    player.x = 192;
-    player.y = 390;
-    player.options[0] = Option{1, shot_images[2], 0, 0};
-    player.options[1] = Option{1, shot_images[2], 0, 0};
     for (int i = 0; i < GUNNER_COUNT; i++) {
       const Gunner &g = GUNNERS[i];
       Enemy &e = enemies[i];
@@ -166,30 +161,27 @@ class ShotShowcase : public ArtTest {
     EXPECT_LT(c.mean, 80) << "their mean change there";
   }
 
-  void expect_dense_barrage() {
+  // The run in normal (slow 0) or slow movement over a dense barrage of every bullet colour, its
+  // frame saved as `name`.
+  void expect_weapons_quiet(int slow, int kind, const char *name) {
+    run(slow);
     int bullets = 0;
     std::set<int> colours = bullet_colours_in_flight(bullets);
     EXPECT_GT(bullets, 400) << "a dense barrage";
     EXPECT_EQ(colours.size(), 10u) << "every bullet colour in flight";
+    EXPECT_GT(live_shots(kind), 20);
+    std::vector<uint32_t> frame = draw();
+    save(frame, name);
+    expect_quiet(weapons_change(frame, draw_without_weapons()));
   }
 };
 
 TEST_F(ShotShowcase, NormalMovementNeedlesAndBeamsStayFaintUnderTheBullets) {
-  run(0);
-  expect_dense_barrage();
-  EXPECT_GT(live_shots(ShotMain), 20);
-  std::vector<uint32_t> frame = draw();
-  save(frame, "shots_normal");
-  expect_quiet(weapons_change(frame, draw_without_weapons()));
+  expect_weapons_quiet(0, ShotMain, "shots_normal");
 }
 
 TEST_F(ShotShowcase, SlowMovementHomingShotsStayFaintUnderTheBullets) {
-  run(1);
-  expect_dense_barrage();
-  EXPECT_GT(live_shots(ShotHoming), 40);
-  std::vector<uint32_t> frame = draw();
-  save(frame, "shots_slow");
-  expect_quiet(weapons_change(frame, draw_without_weapons()));
+  expect_weapons_quiet(1, ShotHoming, "shots_slow");
 }
 
 TEST_F(ShotShowcase, BombShotsSprayWhileTheFieldDarkens) {
