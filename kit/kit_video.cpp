@@ -23,6 +23,9 @@ constexpr size_t kPngChunkHeader = 8;              // a chunk's length and type
 constexpr size_t kPngChunkOverhead = 12;           // length, type and CRC around a chunk's data
 constexpr uint32_t kPngMaxChunkLength = 0x7FFFFFFF;
 constexpr uint64_t kMaxDeflateRatio = 1032;         // zlib never inflates data by more than this
+// What the decoder may hold of ancillary chunks (texts, colour profiles, inflated where compressed): a
+// fixed bound, so small files with texts or profiles load while inflated text bombs stay bounded.
+constexpr size_t kPngAncillaryBytes = size_t(64) << 20;
 constexpr int kVerticesPerSprite = 4;
 constexpr int kIndicesPerSprite = 6;  // two triangles
 
@@ -229,7 +232,7 @@ bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels,
     return false;
   }
   spng_set_image_limits(ctx.get(), kMaxImageSide, kMaxImageSide);
-  spng_set_chunk_limits(ctx.get(), size, size);
+  spng_set_chunk_limits(ctx.get(), kMaxPngFileBytes, kPngAncillaryBytes);
   spng_set_png_buffer(ctx.get(), data, size);
   spng_ihdr ihdr;
   int rc = spng_get_ihdr(ctx.get(), &ihdr);
