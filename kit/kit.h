@@ -53,6 +53,7 @@ int WriteLogLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- images and drawing ----
 int LoadImageFile(const char *path, int unused);  // PNG of at most 4096 a side; an image handle or -1
+                                                  // (loaded pictures share 512 MB, w x h x 8 bytes each: past it, -1)
 int LoadImageGrid(const char *path, int count, int columns, int rows, int width, int height, int *handles,
                   int unused);                    // cuts count cells row-major into handles; 0 or -1
 int ReleaseImage(int image, int unused);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,12 +26,15 @@ constexpr int kMaxFonts = 40;
 constexpr int kMixRate = 44100;
 constexpr int kLostDisplayExitCode = 3;  // the program's exit code when the X display goes away under it
 constexpr int kMaxImageSide = 4096;  // larger declared images are refused before decoding
+// What all loaded pictures' textures may take together; a picture that would pass it is refused.
+constexpr size_t kPictureBudgetBytes = size_t(512) << 20;
 
 // One decoded picture; the cells cut from a grid share it.
 struct Sheet {
   SDL_Texture *with_alpha = nullptr;  // drawn when the transparent flag is set
   SDL_Texture *opaque = nullptr;      // the same pixels with alpha forced to 255
   int width = 0, height = 0;
+  size_t bytes = 0;  // its share of the picture budget, given back when the last cell goes
   ~Sheet();
 };
 
@@ -91,6 +95,7 @@ struct State {
   int tint_r = 255, tint_g = 255, tint_b = 255;
   int filtering = 0;
   SDL_Rect clip = {0, 0, kScreenWidth, kScreenHeight};
+  size_t picture_bytes = 0;  // what the live sheets' textures take, counted against picture_budget()
 
   // handle tables; one counter for all kinds so no value is ever handed out twice
   std::map<int, Image> images;
@@ -190,9 +195,38 @@ int adopt_file(FILE *fp, const char *path = "(memory)");
 bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out);
 void seed_random(uint64_t seed);
 bool ensure_renderer();  // test mode makes its offscreen renderer on first use
+// Memory for a whole decoded picture. A large buffer is asked for in huge pages (a 64 MB picture then
+// takes a few dozen page faults instead of sixteen thousand), and its pixels are not zeroed first: the
+// decoder writes every one.
+void *allocate_picture_memory(size_t bytes);
+void free_picture_memory(void *memory);
+template <class T>
+struct PictureAllocator {
+  using value_type = T;
+  PictureAllocator() = default;
+  template <class U>
+  PictureAllocator(const PictureAllocator<U> &) {}
+  T *allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T *>(allocate_picture_memory(n * sizeof(T)));
+  }
+  void deallocate(T *p, size_t) { free_picture_memory(p); }
+  template <class U>
+  void construct(U *) {}  // left as the decoder will write it
+  template <class U, class... Args>
+  void construct(U *p, Args &&...args) { ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...); }
+  template <class U>
+  bool operator==(const PictureAllocator<U> &) const { return true; }
+  template <class U>
+  bool operator!=(const PictureAllocator<U> &) const { return false; }
+};
+using PixelBuffer = std::vector<uint32_t, PictureAllocator<uint32_t>>;  // 0xAARRGGBB, row by row
+
+// A PNG's size from its header; false with the reason when it is not a PNG or larger than the kit takes.
+bool read_png_size(const uint8_t *data, size_t size, int &width, int &height, std::string &why);
 // A PNG held in memory to 0xAARRGGBB pixels; false with the reason when it is damaged, cut short or too large.
-bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels, int &width, int &height,
-                std::string &why);
+bool decode_png(const uint8_t *data, size_t size, PixelBuffer &pixels, int &width, int &height, std::string &why);
+size_t picture_budget();  // kPictureBudgetBytes, or the test mode's own
 bool drawing_skipped();  // test mode with drawing switched off: draws return at once
 int sdl_blend_for(int mode);
 

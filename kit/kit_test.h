@@ -10,6 +10,7 @@
 //   kit_test_end();
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +36,7 @@ struct KitTestConfig {
   bool record_calls = true;         // keep the call log below
   bool draw = true;                 // false: clears, images, rectangles and text draw nothing and flips capture no frame
                                     // (calls are still recorded); long scripted runs turn drawing on only where they look
+  size_t picture_budget_bytes = 0;  // what loaded pictures may take together (0: the kit's own 512 MB)
 };
 
 // One recorded kit call: its name, its numeric arguments in order, and its text (path, or the

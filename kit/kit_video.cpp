@@ -1,6 +1,7 @@
 // The picture: the window or the offscreen back buffer, image loading and grids, drawing state and sprites.
 #include <SDL_image.h>
 #include <spng.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +27,7 @@ constexpr uint64_t kMaxDeflateRatio = 1032;         // zlib never inflates data 
 // What the decoder may hold of ancillary chunks (texts, colour profiles, inflated where compressed): a
 // fixed bound, so small files with texts or profiles load while inflated text bombs stay bounded.
 constexpr size_t kPngAncillaryBytes = size_t(64) << 20;
+constexpr int kTexturesPerSheet = 2;  // with its alpha, and opaque
 constexpr int kVerticesPerSprite = 4;
 constexpr int kIndicesPerSprite = 6;  // two triangles
 
@@ -132,6 +134,21 @@ int png_bits_per_pixel(const spng_ihdr &ihdr) {
   }
 }
 
+// One texture of the decoded pixels.
+SDL_Texture *upload(const PixelBuffer &pixels, int width, int height) {
+  SDL_Texture *texture =
+      SDL_CreateTexture(state().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (texture && SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4) != 0) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  return texture;
+}
+
+double megabytes(size_t bytes) { return double(bytes) / double(size_t(1) << 20); }
+
+// The file is read, its size checked against the picture budget before anything is decoded, then it is
+// decoded into one buffer that becomes both textures and is freed: a sheet keeps only its textures.
 std::shared_ptr<Sheet> load_sheet(const char *op, const char *path) {
   State &s = state();
   if (!path) {
@@ -144,31 +161,38 @@ std::shared_ptr<Sheet> load_sheet(const char *op, const char *path) {
   }
   std::vector<uint8_t> bytes;
   if (!read_whole_file(op, path, kMaxPngFileBytes, bytes)) return nullptr;
-  std::vector<uint32_t> pixels;
   int width = 0, height = 0;
   std::string why;
+  if (!read_png_size(bytes.data(), bytes.size(), width, height, why)) {
+    log_line("%s: %s: %s", op, path, why.c_str());
+    return nullptr;
+  }
+  const size_t cost = size_t(width) * size_t(height) * 4 * kTexturesPerSheet;
+  const size_t budget = picture_budget();
+  if (s.picture_bytes > budget || cost > budget - s.picture_bytes) {
+    log_line("%s: %s: %d x %d takes %.1f MB of picture memory, past its budget (%.1f MB of %.1f MB in use)", op,
+             path, width, height, megabytes(cost), megabytes(s.picture_bytes), megabytes(budget));
+    return nullptr;
+  }
+  PixelBuffer pixels;
   if (!decode_png(bytes.data(), bytes.size(), pixels, width, height, why)) {
     log_line("%s: %s: %s", op, path, why.c_str());
     return nullptr;
   }
-  SDL_Surface *argb = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
-  if (!argb) {
-    log_line("%s: %s: %s", op, path, SDL_GetError());
-    return nullptr;
-  }
+  bytes = std::vector<uint8_t>();
   auto sheet = std::make_shared<Sheet>();
   sheet->width = width;
   sheet->height = height;
-  sheet->with_alpha = SDL_CreateTextureFromSurface(s.renderer, argb);
+  sheet->with_alpha = upload(pixels, width, height);
   // The opaque twin: the transparent flag 0 draws every pixel, whatever the PNG's alpha says.
   for (uint32_t &p : pixels) p |= 0xFF000000u;
-  sheet->opaque = SDL_CreateTextureFromSurface(s.renderer, argb);
-  SDL_FreeSurface(argb);
+  sheet->opaque = upload(pixels, width, height);
   if (!sheet->with_alpha || !sheet->opaque) {
     log_line("%s: %s: %s", op, path, SDL_GetError());
     return nullptr;
   }
+  sheet->bytes = cost;
+  s.picture_bytes += cost;
   return sheet;
 }
 
@@ -209,9 +233,7 @@ int draw_image(const Image &img, double x, double y, double w, double h, double 
 
 }  // namespace
 
-bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels, int &width, int &height,
-                std::string &why) {
-  pixels.clear();
+bool read_png_size(const uint8_t *data, size_t size, int &width, int &height, std::string &why) {
   constexpr size_t kHeaderBytes = 24;  // signature, then IHDR's length, type, width and height
   if (size < kHeaderBytes || memcmp(data, kPngSignature, sizeof kPngSignature) != 0 ||
       memcmp(data + 12, "IHDR", 4) != 0) {
@@ -225,6 +247,14 @@ bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels,
           " (at most " + std::to_string(kMaxImageSide) + " a side)";
     return false;
   }
+  width = int(declared_width);
+  height = int(declared_height);
+  return true;
+}
+
+bool decode_png(const uint8_t *data, size_t size, PixelBuffer &pixels, int &width, int &height, std::string &why) {
+  pixels.clear();
+  if (!read_png_size(data, size, width, height, why)) return false;
   if (!check_png_chunks(data, size, why)) return false;
   std::unique_ptr<spng_ctx, void (*)(spng_ctx *)> ctx(spng_ctx_new(0), spng_ctx_free);
   if (!ctx) {
@@ -248,28 +278,50 @@ bool decode_png(const uint8_t *data, size_t size, std::vector<uint32_t> &pixels,
     }
     rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &decoded_bytes);
   }
-  std::vector<uint8_t> rgba;
+  // The decoder writes R, G, B, A bytes straight into the pixel buffer; each is then turned in place
+  // into 0xAARRGGBB, so the picture is never held twice.
+  if (rc == 0 && decoded_bytes != size_t(width) * size_t(height) * 4) rc = SPNG_EINTERNAL;
   if (rc == 0) {
-    rgba.resize(decoded_bytes);
-    rc = spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    pixels.resize(size_t(width) * size_t(height));
+    rc = spng_decode_image(ctx.get(), pixels.data(), decoded_bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
   }
   if (rc != 0) {
+    pixels = PixelBuffer();
     why = std::string("damaged (") + spng_strerror(rc) + ")";
     return false;
   }
-  width = int(ihdr.width);
-  height = int(ihdr.height);
-  pixels.resize(size_t(width) * size_t(height));
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint8_t *p = &rgba[i * 4];
-    pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+  for (uint32_t &pixel : pixels) {
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&pixel);
+    pixel = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
   }
   return true;
 }
 
+void *allocate_picture_memory(size_t bytes) {
+  constexpr size_t kHugePage = size_t(2) << 20;
+  void *memory = nullptr;
+  if (bytes >= kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    memory = aligned_alloc(kHugePage, rounded);
+    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are only smaller
+  } else {
+    memory = malloc(bytes ? bytes : 1);
+  }
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+void free_picture_memory(void *memory) { free(memory); }
+
 Sheet::~Sheet() {
   if (with_alpha) destroy_texture(with_alpha);
   if (opaque) destroy_texture(opaque);
+  state().picture_bytes -= bytes;
+}
+
+size_t picture_budget() {
+  const State &s = state();
+  return s.test_mode && s.test.picture_budget_bytes > 0 ? s.test.picture_budget_bytes : kPictureBudgetBytes;
 }
 
 int sdl_blend_for(int mode) {

@@ -7,7 +7,7 @@
 #include "kit_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::vector<uint32_t> pixels;
+  kit::PixelBuffer pixels;
   int width = 0, height = 0;
   std::string why;
   if (kit::decode_png(data, size, pixels, width, height, why)) {

@@ -390,6 +390,43 @@ TEST_F(KitVideo, DamagedAndOversizedPngsAreRefusedAtOnceWithOneLogLine) {
   EXPECT_TRUE(near_rgb(back(19, 13), {0x80, 0x80, 0x80}, 0));
 }
 
+// Loaded pictures share one memory budget (both textures of each): a picture that would pass it is refused
+// with one Log.txt line before it is decoded, and releasing a picture (a grid's last cell) gives its share back.
+TEST_F(KitVideo, PictureBudgetRefusesPastItWithOneLineAndReleaseGivesItBack) {
+  constexpr int kSide = 256;
+  constexpr size_t kPictureBytes = size_t(kSide) * kSide * 4 * 2;
+  KitTestConfig config;
+  config.picture_budget_bytes = 3 * kPictureBytes;
+  begin(config);
+  const std::string big = solid_png("big.png", kSide, kSide, 0xFF336699);
+  const std::string dot = solid_png("dot.png", 1, 1, 0xFFFFFFFF);
+  int pictures[3];
+  for (int &picture : pictures) ASSERT_GT(picture = LoadImageFile(big.c_str(), 0), 0);
+  auto refused_with_one_line = [&](const std::function<int()> &load) {
+    const size_t lines_before = kit_test_log().size();
+    EXPECT_EQ(load(), -1);
+    ASSERT_EQ(kit_test_log().size(), lines_before + 1);
+    EXPECT_NE(kit_test_log().back().find("budget"), std::string::npos) << kit_test_log().back();
+  };
+  refused_with_one_line([&] { return LoadImageFile(big.c_str(), 0); });
+  refused_with_one_line([&] { return LoadImageFile(dot.c_str(), 0); });  // the budget is full to the byte
+  int cells[4] = {};
+  refused_with_one_line([&] { return LoadImageGrid(big.c_str(), 4, 2, 2, 128, 128, cells, 0); });
+  EXPECT_EQ(cells[0], -1);
+
+  ASSERT_EQ(ReleaseImage(pictures[0], 0), 0);
+  ASSERT_EQ(LoadImageGrid(big.c_str(), 4, 2, 2, 128, 128, cells, 0), 0) << kit_test_log().back();
+  for (int k = 0; k < 3; ++k) ReleaseImage(cells[k], 0);
+  refused_with_one_line([&] { return LoadImageFile(big.c_str(), 0); });  // one cell still holds the sheet
+  EXPECT_EQ(DrawImage(0, 0, cells[3], 0), 0);
+  EXPECT_TRUE(near_rgb(back(0, 0), {0x33, 0x66, 0x99}, 0));
+  ReleaseImage(cells[3], 0);
+  EXPECT_GT(LoadImageFile(big.c_str(), 0), 0);
+  ReleaseImage(pictures[1], 0);
+  ReleaseImage(pictures[2], 0);
+  for (int k = 0; k < 2; ++k) EXPECT_GT(LoadImageFile(big.c_str(), 0), 0) << "released pictures give their share back";
+}
+
 TEST_F(KitVideo, FlipCapturesTheFrameAndCountsIt) {
   DrawRectangle(0, 0, 640, 480, MakeColorValue(10, 20, 30), 1);
   EXPECT_EQ(FlipToScreen(), 0);
