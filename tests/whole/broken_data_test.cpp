@@ -1,6 +1,9 @@
-// Every file of the data set in turn missing, empty, cut in half and replaced by random bytes: the
-// game still runs from the title through both stages to the end screen and back, and the log names
-// the broken file at most once (exactly once where the kit cannot load it).
+// Every file of the data set in turn missing, empty, cut in half and replaced by random bytes, and
+// each text file a named pipe, a link to /dev/zero or a 1 GiB file: the game still runs from the title
+// through both stages to the end screen and back, and the log names the broken file at most once
+// (exactly once where the kit cannot load it).
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace whole;
 
-enum Damage { Missing, Empty, Truncated, RandomBytes };
-const char *const damage_names[] = {"Missing", "Empty", "Truncated", "RandomBytes"};
+enum Damage { Missing, Empty, Truncated, RandomBytes, NamedPipe, LinkToDevZero, Huge };
+const char *const damage_names[] = {"Missing", "Empty", "Truncated", "RandomBytes", "NamedPipe", "LinkToDevZero", "Huge"};
+
+bool is_text_file(const std::string &rel) { return rel.rfind("csv/", 0) == 0; }
 
 struct BrokenFile {
   std::string rel;  // path below dat/
@@ -41,8 +46,12 @@ std::vector<BrokenFile> all_cases() {
   }
   std::sort(files.begin(), files.end());
   std::vector<BrokenFile> cases;
-  for (const std::string &f : files)
+  for (const std::string &f : files) {
     for (Damage d : {Missing, Empty, Truncated, RandomBytes}) cases.push_back({f, d});
+    // The kit's whole-file readers meet these in its own tests; a whole game is played on the text files.
+    if (is_text_file(f))
+      for (Damage d : {NamedPipe, LinkToDevZero, Huge}) cases.push_back({f, d});
+  }
   return cases;
 }
 
@@ -56,8 +65,8 @@ std::string case_name(const ::testing::TestParamInfo<BrokenFile> &info) {
 // Whether the kit refuses the file in this state (so the log must name it once), or may accept it
 // (text files are read whatever they hold; a cut MP3 or WAV may still decode).
 bool kit_must_refuse(const BrokenFile &c) {
-  const bool text = c.rel.rfind("csv/", 0) == 0;
-  if (c.damage == Missing) return true;
+  const bool text = is_text_file(c.rel);
+  if (c.damage == Missing || c.damage >= NamedPipe) return true;
   if (text) return false;
   if (c.damage == Truncated) return c.rel.size() > 4 && (c.rel.substr(c.rel.size() - 4) == ".png" ||
                                                          c.rel.substr(c.rel.size() - 4) == ".PNG");
@@ -94,6 +103,12 @@ class BrokenData : public ::testing::TestWithParam<BrokenFile> {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     switch (GetParam().damage) {
       case Missing: return;
+      case NamedPipe: ASSERT_EQ(mkfifo(to.c_str(), 0600), 0); return;
+      case LinkToDevZero: fs::create_symlink("/dev/zero", to); return;
+      case Huge:  // sparse: cheap on disk however large
+        std::ofstream(to, std::ios::binary).close();
+        fs::resize_file(to, uintmax_t(1) << 30);
+        return;
       case Empty: bytes.clear(); break;
       case Truncated: bytes.resize(bytes.size() / 2); break;
       case RandomBytes: {
@@ -116,7 +131,9 @@ TEST_P(BrokenData, TheGameStillRunsToTheEndScreenAndTheLogNamesTheFileOnce) {
   cfg.record_calls = false;
   cfg.draw = false;
   cfg.input = run.input();
+  alarm(300);  // a read that blocks (on a named pipe, say) ends the test program instead of the suite waiting
   EXPECT_EQ(run_fresh_program(cfg), 0);
+  alarm(0);
 
   EXPECT_EQ(run.first_fault, "");
   EXPECT_TRUE(run.reached_stage1);
