@@ -80,7 +80,11 @@ int MeasureTextFormatWithFont(int font, const char *format, ...) __attribute__((
 int PrintScreenConsole(const char *format, ...) __attribute__((format(printf, 1, 2)));  // lines drawn over every later frame
 
 // ---- sound ----
-int LoadSoundClip(const char *path, int buffers, int unused);  // WAV or MP3 decoded whole; a sound handle or -1
+int LoadSoundClip(const char *path, int buffers, int unused);  // WAV or MP3; a sound handle or -1. A WAV is decoded
+                                                               // whole; an MP3's handle comes back at once while a worker
+                                                               // thread decodes it, and play hears silence where it runs
+                                                               // ahead of the decode (a file damaged part-way is logged
+                                                               // once and plays what decoded)
 int StartSound(int sound, int type, int from_start);           // PlayInBackground or PlayLooped; from_start 1 rewinds
 int HaltSound(int sound);
 int ReleaseSound(int sound, int unused);

@@ -243,6 +243,12 @@ int ReadKeyboardState(char *keys) {
   for (const KeyCode &k : kKeyCodes)
     if (held[k.scancode] || latched_keys[k.code]) keys[k.code] = 1;
   memset(latched_keys, 0, sizeof latched_keys);
+  if (s.window_script) {
+    KitInput scripted;
+    if (!s.window_script(s.refreshes - 1, scripted)) s.window_closed = true;
+    for (int i = 0; i < 256; ++i)
+      if (scripted.keys[i]) keys[i] = 1;
+  }
   return 0;
 }
 

@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -49,10 +51,23 @@ struct Font {
   int edge = 0;  // outline width in px (0: none)
 };
 
-// A decoded clip: interleaved stereo 16-bit frames at kMixRate.
+// A decoded clip: interleaved stereo 16-bit frames at kMixRate. An MP3 goes on decoding on a worker thread
+// after its load returns: the worker writes only past `ready` and then moves `ready` on (release), so the
+// mixer reads the first `ready` frames (acquire) and plays silence past them. While `ready` is 0 only the
+// worker touches `samples`; once it is above 0 the vector is never reallocated.
 struct Clip {
   std::vector<int16_t> samples;
-  int frames() const { return static_cast<int>(samples.size() / 2); }
+  std::atomic<int> ready{0};           // frames decoded and final
+  std::atomic<int> length{0};          // frames: the stream's own length while decoding, then what decoded
+  std::atomic<bool> abandoned{false};  // its sound was released or the kit ends: the worker stops
+  int frames() const { return length.load(std::memory_order_acquire); }
+  int frames_ready() const { return ready.load(std::memory_order_acquire); }
+  // Everything in samples is final: both counts become its length.
+  void publish_whole() {
+    const int n = static_cast<int>(samples.size() / 2);
+    ready.store(n, std::memory_order_release);
+    length.store(n, std::memory_order_release);
+  }
 };
 
 // One voice per sound handle.
@@ -118,6 +133,7 @@ struct State {
   SDL_Joystick *joystick = nullptr;           // the pad's joystick (the controller's own when mapped)
   int pad_bits = 0;
   int refreshes = 0;
+  std::function<bool(int, KitInput &)> window_script;  // a real run's scripted keys (benchmarks)
 
   // time and chance
   uint64_t rng[4] = {};
@@ -159,6 +175,11 @@ void note_missing_file(const char *op, const char *path);
 [[noreturn]] void end_after_lost_display();
 void watch_display_connection();  // routes the loss of the X connection to end_after_lost_display
 
+// The steady clock in ns, and a marked moment (what, its start and end, a detail) written beside the flip
+// times when KIT_FLIP_TIMES records them.
+int64_t steady_clock_ns();
+void note_flip_mark(const char *what, int64_t start_ns, int64_t end_ns, const char *detail);
+
 // printf into a std::string.
 std::string vformat(const char *format, va_list args);
 
@@ -177,6 +198,10 @@ void text_draw_console();
 void sound_open_device();
 void sound_close();
 void sound_mix(int16_t *out, int frames);  // the mixer's output, as the device callback gets it
+void sound_reap_decodes();     // joins the MP3 decodes that ended and logs a damaged file once (main thread)
+void sound_hold_decodes(int frames);  // test mode: decodes publish at most this many frames of a clip (-1: no hold)
+void sound_finish_decodes();   // lifts any hold and waits for every decode, then reaps them
+int sound_decodes_running();   // workers still decoding
 // A WAV or MP3 file held in memory, decoded to the mixer's format; false with the reason when it is refused.
 bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why);
 bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why);

@@ -1,10 +1,14 @@
-// Sound: WAV and MP3 clips decoded whole, and a small mixer with one voice per handle on SDL's audio callback.
+// Sound: WAV clips decoded whole at load, MP3 clips decoded on a worker thread that the load starts, and a small
+// mixer with one voice per handle on SDL's audio callback.
 #include <mpg123.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "kit_internal.h"
 
@@ -79,9 +83,10 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
   }
   SDL_FreeAudioStream(stream);
   if (stereo.size() % 2) stereo.pop_back();
-  if (ok)
+  if (ok) {
     clip.samples = resample(stereo, rate);
-  else
+    clip.publish_whole();
+  } else
     why = SDL_GetError();
   return ok;
 }
@@ -144,62 +149,88 @@ bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
   return ok;
 }
 
-bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why) {
-#if MPG123_API_VERSION < 46
-  mpg123_init();
-#endif
-  int err = MPG123_OK;
-  mpg123_handle *mh = mpg123_new(nullptr, &err);
-  if (!mh) {
-    why = mpg123_plain_strerror(err);
-    return false;
-  }
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
-  mpg123_format_none(mh);
-  const long *rates = nullptr;
-  size_t rate_count = 0;
-  mpg123_rates(&rates, &rate_count);
-  for (size_t i = 0; i < rate_count; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+namespace {
 
-  std::vector<int16_t> pcm;
-  long rate = 0;
-  int channels = 0, encoding = 0;
-  MemoryReader reader{data, size, 0};
-  bool ok = mpg123_replace_reader_handle(mh, read_memory, seek_memory, nullptr) == MPG123_OK &&
-            mpg123_open_handle(mh, &reader) == MPG123_OK &&
-            mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK;
-  if (!ok) why = mpg123_strerror(mh);
-  off_t declared = ok ? mpg123_length(mh) : 0;
-  while (ok) {
-    unsigned char buffer[16384];
-    size_t done = 0;
-    int rc = mpg123_read(mh, buffer, sizeof buffer, &done);
-    pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer), reinterpret_cast<int16_t *>(buffer + done));
-    if (rc == MPG123_DONE) break;
-    if (channels > 0 && pcm.size() / size_t(channels) > kMaxClipFrames) {
-      why = "too long";
-      ok = false;
-      break;
+// An MP3 held in memory, opened with mpg123 for 16-bit samples at its own rate and channel count.
+class Mp3Stream {
+ public:
+  enum class Step { More, End, Fault };
+
+  Mp3Stream() = default;
+  Mp3Stream(const Mp3Stream &) = delete;
+  Mp3Stream &operator=(const Mp3Stream &) = delete;
+  ~Mp3Stream() {
+    if (!mh_) return;
+    mpg123_close(mh_);
+    mpg123_delete(mh_);
+  }
+
+  // Opens the stream and reads its format and the length it declares; false with the reason.
+  bool open(const uint8_t *data, size_t size, std::string &why) {
+#if MPG123_API_VERSION < 46
+    mpg123_init();
+#endif
+    int err = MPG123_OK;
+    mh_ = mpg123_new(nullptr, &err);
+    if (!mh_) {
+      why = mpg123_plain_strerror(err);
+      return false;
     }
+    mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    mpg123_format_none(mh_);
+    const long *rates = nullptr;
+    size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (size_t i = 0; i < rate_count; ++i)
+      mpg123_format(mh_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    reader_ = MemoryReader{data, size, 0};
+    int encoding = 0;
+    if (mpg123_replace_reader_handle(mh_, read_memory, seek_memory, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh_, &reader_) != MPG123_OK || mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) {
+      why = mpg123_strerror(mh_);
+      return false;
+    }
+    declared = mpg123_length(mh_);
+    return true;
+  }
+
+  // The stream's length in frames from a parse of every frame header; -1 when it cannot be had. The scan
+  // settles the handle's gapless trimming anew, so a stream that is decoded is never scanned.
+  off_t scan_length() { return mpg123_scan(mh_) == MPG123_OK ? mpg123_length(mh_) : -1; }
+
+  // Decodes up to `bytes` more into out; got is how many bytes came, whatever the step.
+  Step read(unsigned char *out, size_t bytes, size_t &got, std::string &why) {
+    got = 0;
+    const int rc = mpg123_read(mh_, out, bytes, &got);
+    if (rc == MPG123_DONE) return Step::End;
     if (rc == MPG123_NEW_FORMAT) {
       long r;
       int c, e;
-      mpg123_getformat(mh, &r, &c, &e);
-      if (r != rate || c != channels) {
-        why = "the stream changes its format";
-        ok = false;
-      }
-      continue;
+      mpg123_getformat(mh_, &r, &c, &e);
+      if (r == rate && c == channels) return Step::More;
+      why = "the stream changes its format";
+      return Step::Fault;
     }
     if (rc != MPG123_OK) {
-      why = mpg123_strerror(mh);
-      ok = false;
+      why = mpg123_strerror(mh_);
+      return Step::Fault;
     }
+    return Step::More;
   }
-  mpg123_close(mh);
-  mpg123_delete(mh);
-  if (!ok) return false;
-  size_t frames = channels > 0 ? pcm.size() / size_t(channels) : 0;
+
+  long rate = 0;
+  int channels = 0;
+  off_t declared = 0;  // the length the stream's header or tag gives, in frames; 0 or less when unknown
+
+ private:
+  mpg123_handle *mh_ = nullptr;
+  MemoryReader reader_{};
+};
+
+constexpr size_t kDecodeChunkBytes = 16384;
+
+// A whole decode that came out too short for the length the stream declares is cut off.
+bool check_decoded_length(size_t frames, off_t declared, std::string &why) {
   if (frames == 0) {
     why = "no audio frames";
     return false;
@@ -208,7 +239,45 @@ bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
     why = "truncated (" + std::to_string(frames) + " of " + std::to_string(declared) + " samples)";
     return false;
   }
-  return convert_pcm(pcm.data(), int(pcm.size() * 2), AUDIO_S16SYS, channels, int(rate), clip, why);
+  return true;
+}
+
+// Decodes the rest of an open stream at its own rate, then converts it to the mixer's format into clip.
+// On a fault part-way (why says which, and the result is false) clip still gets what decoded before it.
+bool decode_rest_whole(Mp3Stream &mp3, Clip &clip, std::string &why, const std::atomic<bool> *stop = nullptr) {
+  std::vector<int16_t> pcm;
+  const size_t channels = size_t(mp3.channels);
+  bool ok = true;
+  while (!(stop && stop->load(std::memory_order_relaxed))) {
+    unsigned char buffer[kDecodeChunkBytes];
+    size_t got = 0;
+    const Mp3Stream::Step step = mp3.read(buffer, sizeof buffer, got, why);
+    pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer), reinterpret_cast<int16_t *>(buffer + got));
+    if (step == Mp3Stream::Step::End) break;
+    if (pcm.size() / channels > kMaxClipFrames) {
+      why = "too long";
+      return false;
+    }
+    if (step == Mp3Stream::Step::Fault) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) ok = check_decoded_length(pcm.size() / channels, mp3.declared, why);
+  if (pcm.empty()) return false;
+  std::string convert_why;
+  if (!convert_pcm(pcm.data(), int(pcm.size() * 2), AUDIO_S16SYS, mp3.channels, int(mp3.rate), clip, convert_why)) {
+    if (ok) why = convert_why;
+    return false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why) {
+  Mp3Stream mp3;
+  return mp3.open(data, size, why) && decode_rest_whole(mp3, clip, why);
 }
 
 namespace {
@@ -218,29 +287,174 @@ bool has_suffix(const char *path, const char *suffix) {
   return n >= m && strcasecmp(path + n - m, suffix) == 0;
 }
 
+// Test mode can hold every decode at a number of frames, to look at a clip part-way through its decode.
+std::mutex hold_mutex;
+std::condition_variable hold_changed;
+int hold_frames = -1;  // under hold_mutex; -1: no hold
+
+// One MP3 decoding on its worker thread. The job owns the file's bytes and the stream; the clip is shared
+// with the voice, so a released voice's clip lives on until the worker has stopped.
+struct Decode {
+  std::shared_ptr<Clip> clip;
+  std::string path;
+  std::vector<uint8_t> bytes;
+  Mp3Stream stream;
+  bool streamed = false;          // at the mixer's rate in stereo: decoded straight into the clip, in order
+  size_t frames = 0;              // the streamed clip's length from the scan
+  std::string why;                // a fault found part-way; written by the worker before `done`
+  std::atomic<bool> done{false};  // the worker has nothing more to do
+  std::thread worker;
+
+  ~Decode() { stop(); }
+  void stop() {
+    clip->abandoned.store(true, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> lock(hold_mutex);
+    }
+    hold_changed.notify_all();
+    if (worker.joinable()) worker.join();
+  }
+};
+
+std::vector<std::unique_ptr<Decode>> decodes;  // in flight or ended and not yet reaped (main thread only)
+
+// Makes `frames` of the clip hearable, as far as a test's hold lets it; waits at the hold.
+void publish(Clip &clip, int frames) {
+  std::unique_lock<std::mutex> lock(hold_mutex);
+  while (hold_frames >= 0 && frames > hold_frames && !clip.abandoned.load(std::memory_order_relaxed)) {
+    if (hold_frames > clip.ready.load(std::memory_order_relaxed)) clip.ready.store(hold_frames, std::memory_order_release);
+    hold_changed.wait(lock);
+  }
+  lock.unlock();
+  clip.ready.store(frames, std::memory_order_release);
+}
+
+// The worker: samples go straight into the clip's buffer, sized once from the scanned length, chunk by chunk.
+// The buffer is made here, not by the load: filling 13 MB of fresh pages is a frame's worth of time.
+void decode_streamed(Decode &job) {
+  Clip &clip = *job.clip;
+  clip.samples.resize(job.frames * 2);
+  const size_t capacity = clip.samples.size();
+  size_t at = 0;  // samples written
+  while (!clip.abandoned.load(std::memory_order_relaxed)) {
+    unsigned char spare[kDecodeChunkBytes];
+    const size_t room = (capacity - at) * sizeof(int16_t);
+    unsigned char *out = room > 0 ? reinterpret_cast<unsigned char *>(clip.samples.data() + at) : spare;
+    size_t got = 0;
+    const Mp3Stream::Step step = job.stream.read(out, room > 0 ? std::min(room, kDecodeChunkBytes) : sizeof spare, got, job.why);
+    if (room == 0 && got > 0) {
+      job.why = "longer than its frames say";
+      break;
+    }
+    at += got / sizeof(int16_t);
+    publish(clip, int(at / 2));
+    if (step != Mp3Stream::Step::More) break;
+  }
+  if (clip.abandoned.load(std::memory_order_relaxed)) return;
+  if (job.why.empty()) check_decoded_length(at / 2, job.stream.declared, job.why);
+  clip.length.store(int(at / 2), std::memory_order_release);
+}
+
+// The worker for other rates and mono: decoded whole, converted, then published at once.
+void decode_converted(Decode &job) {
+  Clip whole;
+  decode_rest_whole(job.stream, whole, job.why, &job.clip->abandoned);
+  if (job.clip->abandoned.load(std::memory_order_relaxed)) return;
+  job.clip->samples = std::move(whole.samples);
+  publish(*job.clip, int(job.clip->samples.size() / 2));
+  job.clip->length.store(int(job.clip->samples.size() / 2), std::memory_order_release);
+}
+
+void run_decode(Decode *job) {
+  if (job->streamed)
+    decode_streamed(*job);
+  else
+    decode_converted(*job);
+  job->done.store(true, std::memory_order_release);
+}
+
+// SDL picks its sample converters on first use; that first use happens here, on the main thread, never
+// on two workers at once.
+void prepare_converters(int channels, long rate) {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  SDL_FreeAudioStream(SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), int(rate), AUDIO_S16SYS, 2, int(rate)));
+}
+
+// Opens the MP3 and starts its worker: the clip comes back at once with its length and fills as it decodes.
+// A file whose head cannot be read or that is too long is refused here, with the reason.
+std::shared_ptr<Clip> start_mp3_decode(const char *path, std::vector<uint8_t> &&bytes, std::string &why) {
+  auto job = std::make_unique<Decode>();
+  job->clip = std::make_shared<Clip>();
+  job->path = path;
+  job->bytes = std::move(bytes);
+  Mp3Stream &mp3 = job->stream;
+  if (!mp3.open(job->bytes.data(), job->bytes.size(), why)) return nullptr;
+  // The scan runs on a second handle, so the decoding handle trims its gapless ends exactly as a whole decode.
+  off_t scanned = -1;
+  {
+    Mp3Stream scan;
+    std::string ignored;
+    if (scan.open(job->bytes.data(), job->bytes.size(), ignored)) scanned = scan.scan_length();
+  }
+  if ((scanned > 0 && size_t(scanned) > kMaxClipFrames) || (scanned <= 0 && mp3.declared > 0 && size_t(mp3.declared) > kMaxClipFrames)) {
+    why = "too long";
+    return nullptr;
+  }
+  Clip &clip = *job->clip;
+  job->streamed = mp3.rate == kMixRate && mp3.channels == 2 && scanned > 0;
+  if (job->streamed) {
+    job->frames = size_t(scanned);
+    clip.length.store(int(scanned), std::memory_order_relaxed);
+  } else {
+    // Until it is decoded the clip is as long as the stream says, at the mixer's rate; silent meanwhile.
+    const off_t frames = scanned > 0 ? scanned : mp3.declared;
+    clip.length.store(frames > 0 ? int(uint64_t(frames) * kMixRate / uint64_t(mp3.rate)) : int(kMaxClipFrames),
+                      std::memory_order_relaxed);
+    prepare_converters(mp3.channels, mp3.rate);
+  }
+  std::shared_ptr<Clip> shared = job->clip;
+  job->worker = std::thread(run_decode, job.get());
+  decodes.push_back(std::move(job));
+  return shared;
+}
+
+// Stops the job's worker and logs what it found wrong, once.
+void retire(Decode &job) {
+  job.stop();
+  if (!job.why.empty()) log_line("LoadSoundClip: %s: %s", job.path.c_str(), job.why.c_str());
+}
+
+void stop_decode_of(const Clip *clip) {
+  auto it = std::find_if(decodes.begin(), decodes.end(), [clip](const auto &job) { return job->clip.get() == clip; });
+  if (it == decodes.end()) return;
+  retire(**it);
+  decodes.erase(it);
+}
+
 std::shared_ptr<Clip> load_clip(const char *path) {
   const char *op = "LoadSoundClip";
   std::vector<uint8_t> bytes;
   if (!read_whole_file(op, path, kMaxSoundFileBytes, bytes)) return nullptr;
   const uint8_t *head = bytes.data();
   const size_t size = bytes.size();
-  auto clip = std::make_shared<Clip>();
+  std::shared_ptr<Clip> clip;
   std::string why;
-  bool ok;
-  if (size >= kRiffHeaderBytes && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0)
-    ok = decode_wav(head, size, *clip, why);
-  else if (has_suffix(path, ".mp3") || (size >= 3 && memcmp(head, "ID3", 3) == 0) ||
-           (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
-    ok = decode_mp3(head, size, *clip, why);
-  else {
-    ok = false;
+  if (size >= kRiffHeaderBytes && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
+    clip = std::make_shared<Clip>();
+    if (!decode_wav(head, size, *clip, why)) clip = nullptr;
+  } else if (has_suffix(path, ".mp3") || (size >= 3 && memcmp(head, "ID3", 3) == 0) ||
+             (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
+    clip = start_mp3_decode(path, std::move(bytes), why);
+  } else {
     why = "neither WAV nor MP3";
   }
-  if (ok && clip->frames() == 0) {
-    ok = false;
+  if (clip && clip->frames() == 0) {
+    clip = nullptr;
     why = "no audio frames";
   }
-  if (!ok) {
+  if (!clip) {
     log_line("%s: %s: %s", op, path, why.c_str());
     return nullptr;
   }
@@ -253,6 +467,7 @@ Voice *find_voice(int sound) {
 }
 
 // Adds every playing voice into the mixing buffer and moves it on; a looped voice wraps to its loop start.
+// Frames of a clip that are not decoded yet play as silence, and the voice moves on through them.
 void mix_voices(int16_t *out, int frames) {
   std::vector<int32_t> &acc = state().mix_sum;
   acc.assign(size_t(frames) * 2, 0);
@@ -260,7 +475,8 @@ void mix_voices(int16_t *out, int frames) {
     Voice &v = entry.second;
     if (!v.playing || !v.clip) continue;
     const int length = v.clip->frames();
-    const int16_t *data = v.clip->samples.data();
+    const int ready = std::min(v.clip->frames_ready(), length);
+    const int16_t *data = ready > 0 ? v.clip->samples.data() : nullptr;
     int done = 0;
     while (done < frames && v.playing) {
       if (v.position >= length) {
@@ -271,8 +487,9 @@ void mix_voices(int16_t *out, int frames) {
           break;
         }
       }
-      int n = std::min(frames - done, length - v.position);
-      for (int i = 0; i < n; ++i) {
+      const int n = std::min(frames - done, length - v.position);
+      const int heard = std::max(0, std::min(n, ready - v.position));
+      for (int i = 0; i < heard; ++i) {
         acc[size_t(done + i) * 2] += data[size_t(v.position + i) * 2] * v.level / 255;
         acc[size_t(done + i) * 2 + 1] += data[size_t(v.position + i) * 2 + 1] * v.level / 255;
       }
@@ -289,6 +506,17 @@ void SDLCALL audio_callback(void *, Uint8 *stream, int bytes) {
 }
 
 }  // namespace
+
+void sound_reap_decodes() {
+  for (auto it = decodes.begin(); it != decodes.end();) {
+    if ((*it)->done.load(std::memory_order_acquire)) {
+      retire(**it);
+      it = decodes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 
 void sound_open_device() {
   State &s = state();
@@ -313,8 +541,11 @@ void sound_open_device() {
   SDL_PauseAudioDevice(s.audio_device, 0);
 }
 
+// Decodes still running stop where they are; what any decode found wrong is logged.
 void sound_close() {
   State &s = state();
+  for (auto &job : decodes) retire(*job);
+  decodes.clear();
   if (s.audio_device) {
     SDL_CloseAudioDevice(s.audio_device);
     s.audio_device = 0;
@@ -328,6 +559,24 @@ void sound_mix(int16_t *out, int frames) {
   mix_voices(out, frames);
 }
 
+void sound_hold_decodes(int frames) {
+  {
+    std::lock_guard<std::mutex> lock(hold_mutex);
+    hold_frames = frames < 0 ? -1 : frames;
+  }
+  hold_changed.notify_all();
+}
+
+void sound_finish_decodes() {
+  sound_hold_decodes(-1);
+  for (auto &job : decodes) job->worker.join();
+  sound_reap_decodes();
+}
+
+int sound_decodes_running() {
+  return int(std::count_if(decodes.begin(), decodes.end(), [](const auto &job) { return !job->done.load(std::memory_order_acquire); }));
+}
+
 }  // namespace kit
 
 using namespace kit;
@@ -335,7 +584,12 @@ using namespace kit;
 int LoadSoundClip(const char *path, int buffers, int) {
   State &s = state();
   record("LoadSoundClip", {double(buffers)}, path ? path : "");
+  sound_reap_decodes();
+  const int64_t start_ns = steady_clock_ns();
   std::shared_ptr<Clip> clip = load_clip(path);
+  note_flip_mark("load", start_ns, steady_clock_ns(), path ? path : "");
+  // Test mode waits for the decode unless a test asks for it to run behind, so runs stay deterministic.
+  if (s.test_mode && !s.test.sounds_decode_behind) sound_finish_decodes();
   if (!clip) return -1;
   int handle = next_handle();
   MixerLock lock;
@@ -365,10 +619,19 @@ int HaltSound(int sound) {
   return 0;
 }
 
+// A clip still decoding stops its worker; the clip is freed once neither the voice nor the worker holds it.
 int ReleaseSound(int sound, int) {
   record("ReleaseSound", {double(sound)});
-  MixerLock lock;
-  return state().sounds.erase(sound) ? 0 : -1;
+  std::shared_ptr<Clip> clip;
+  {
+    MixerLock lock;
+    auto it = state().sounds.find(sound);
+    if (it == state().sounds.end()) return -1;
+    clip = it->second.clip;
+    state().sounds.erase(it);
+  }
+  stop_decode_of(clip.get());
+  return 0;
 }
 
 int SetSoundLevel(int volume, int sound) {
@@ -380,6 +643,7 @@ int SetSoundLevel(int volume, int sound) {
   return 0;
 }
 
+// A loop start beyond what has decoded so far is kept and takes effect when play wraps to it.
 int SetSoundLoopStart(int ms, int sound) {
   record("SetSoundLoopStart", {double(ms), double(sound)});
   MixerLock lock;

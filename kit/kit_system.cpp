@@ -27,7 +27,8 @@ constexpr size_t kTestLogLinesKept = 10000;  // test mode's memory of Log.txt
 // KIT_FRAME_PACING=0 turns the wait off (benchmarks measure a frame's whole cost with it).
 FramePacer frame_pacer;
 bool frame_pacing = true;
-// KIT_FLIP_TIMES=<file>: the steady clock in ns after every shown frame, one a line (pacing measurements).
+// KIT_FLIP_TIMES=<file>: the steady clock in ns after every shown frame, one a line (pacing measurements),
+// and a line "<what> <start ns> <end ns> <detail>" for each marked moment, such as a music load.
 FILE *flip_times = nullptr;
 int flips_unwritten = 0;
 
@@ -224,6 +225,18 @@ void note_flip_time() {
   }
 }
 
+}  // namespace
+
+void note_flip_mark(const char *what, int64_t start_ns, int64_t end_ns, const char *detail) {
+  if (!flip_times) return;
+  fprintf(flip_times, "%s %lld %lld %s\n", what, static_cast<long long>(start_ns), static_cast<long long>(end_ns),
+          detail);
+}
+
+int64_t steady_clock_ns() { return clock_ns(); }
+
+namespace {
+
 void stop_pacing() {
   if (flip_times) fclose(flip_times);
   flip_times = nullptr;
@@ -412,6 +425,7 @@ int SetDrawTarget(int target) {
 
 int PumpWindowMessages() {
   State &s = state();
+  sound_reap_decodes();
   if (s.test_mode) {
     const KitTestConfig &c = s.test;
     bool closed = s.close_requested || (c.close_after_flips > 0 && s.flips >= c.close_after_flips) ||

@@ -31,6 +31,7 @@ void kit_test_end() {
   State &s = state();
   if (!s.test_mode) return;
   ShutDownKit();
+  sound_hold_decodes(-1);
   if (s.offscreen) SDL_FreeSurface(s.offscreen);
   s.offscreen = nullptr;
   s.calls.clear();
@@ -147,9 +148,24 @@ int kit_test_sound_length(int sound) {
   return it == state().sounds.end() ? -1 : it->second.clip->frames();
 }
 
+int kit_test_sound_decoded(int sound) {
+  auto it = state().sounds.find(sound);
+  return it == state().sounds.end() ? -1 : it->second.clip->frames_ready();
+}
+
+void kit_test_hold_decodes(int frames) { sound_hold_decodes(frames); }
+
+void kit_test_finish_decodes() { sound_finish_decodes(); }
+
+int kit_test_decodes_running() { return sound_decodes_running(); }
+
 int kit_test_live_handles() {
   State &s = state();
   return int(s.images.size() + s.fonts.size() + s.sounds.size() + s.files.size());
+}
+
+void kit_window_script(std::function<bool(int refresh, KitInput &input)> script) {
+  state().window_script = std::move(script);
 }
 
 const std::vector<std::string> &kit_test_log() { return state().log_lines; }

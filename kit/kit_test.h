@@ -37,6 +37,8 @@ struct KitTestConfig {
   bool draw = true;                 // false: clears, images, rectangles and text draw nothing and flips capture no frame
                                     // (calls are still recorded); long scripted runs turn drawing on only where they look
   size_t picture_budget_bytes = 0;  // what loaded pictures may take together (0: the kit's own 512 MB)
+  bool sounds_decode_behind = false;  // true: an MP3 goes on decoding on its worker after LoadSoundClip returns, as in a
+                                      // real run; false: LoadSoundClip returns once it is decoded, so runs stay deterministic
 };
 
 // One recorded kit call: its name, its numeric arguments in order, and its text (path, or the
@@ -85,8 +87,21 @@ void kit_test_mix(int16_t *out, int frames);
 bool kit_test_sound_playing(int sound);
 int kit_test_sound_position(int sound);  // the voice's position in sample frames
 int kit_test_sound_length(int sound);    // the clip's length in sample frames (-1 for a bad handle)
+int kit_test_sound_decoded(int sound);   // the clip's frames decoded so far (-1 for a bad handle)
+
+// MP3 decodes running behind LoadSoundClip (KitTestConfig::sounds_decode_behind): hold every decode at a
+// number of frames of its clip (-1 lifts the hold), wait for all of them to end (lifting any hold; a
+// damaged file is logged then, as at the next frame of a real run), and count the workers still decoding.
+void kit_test_hold_decodes(int frames);
+void kit_test_finish_decodes();
+int kit_test_decodes_running();
 
 int kit_test_live_handles();  // images, fonts, sounds and files held now (for leak checks)
+
+// A real run (not test mode) played by a script, for benchmarks of the real game in a real window: at every
+// keyboard refresh the script sets keys that count as held beside the real keyboard's (its pad bits are not
+// used); returning false closes the window. Set before StartUpKit; an empty function ends the script.
+void kit_window_script(std::function<bool(int refresh, KitInput &input)> script);
 
 // The lines written to Log.txt in this run, each with its ms prefix.
 const std::vector<std::string> &kit_test_log();

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real program, started from another folder, losing its X display: it finds its data and writes
 # Log.txt next to itself, and when the display's connection is cut (the client killed through the X
-# server, or the server itself gone) in the title or in play, it ends with exit code 3 and a Log.txt
-# line, never a crash; run enough times to catch a crash that comes one time in three. A copy with no
-# data set and an unwritable Log.txt says both on stderr.
+# server, or the server itself gone) in the title, in play or while the stage's music still decodes, it
+# ends with exit code 3 and a Log.txt line, never a crash; run enough times to catch a crash that comes
+# one time in three. A copy with no data set and an unwritable Log.txt says both on stderr.
 # Usage: lost_display_test.sh <directory of the shmup program> <data set directory> [runs]
 # Exit 77 (skipped) without Xvfb.
 set -u
@@ -86,9 +86,12 @@ for run in $(seq "$runs"); do
   start_game "$work/game" "$name"
   sleep 1
   place=title
-  if [ $((run % 2)) = 0 ]; then
+  if [ $((run % 4)) = 2 ]; then
     place=play
     xdotool keydown z; sleep 0.3; xdotool keyup z; sleep 0.7
+  elif [ $((run % 4)) = 0 ]; then
+    place="stage's first frames, its music still decoding"
+    xdotool keydown z; sleep 0.1; xdotool keyup z; sleep 0.05
   fi
   if [ $((run % 4)) = 3 ]; then
     how="server gone"
