@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite.
 # --sanitize builds into build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer.
+# --tsan builds the kit's tests into build-tsan with ThreadSanitizer and runs them, the sound tests many times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -14,6 +15,18 @@ if [ "${1:-}" = "--sanitize" ]; then
   # fontconfig keeps its configuration cache for the life of the process; that is not ours.
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+if [ "${1:-}" = "--tsan" ]; then
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON
+  cmake --build build-tsan -j"$(nproc)" --target kit_tests
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 SDL_AUDIODRIVER=dummy
+  # Without address-space randomisation ThreadSanitizer's fixed memory layout fits on every kernel.
+  norandom=(setarch "$(uname -m)" -R)
+  "${norandom[@]}" true 2>/dev/null || norandom=()
+  cd build-tsan/bin
+  "${norandom[@]}" ./kit_tests
+  "${norandom[@]}" ./kit_tests --gtest_filter='KitSound*' --gtest_repeat=20 --gtest_brief=1
+  exit 0
 fi
 cmake -S . -B "$dir" "${opts[@]}"
 cmake --build "$dir" -j"$(nproc)"
