@@ -95,8 +95,11 @@ def music_table(title, flips, loads):
     for start, end, path in loads:
         m = re.search(r"(\d+)_(\d+)\.mp3$", path)
         moment = f"stage {int(m.group(1)) + 1} {'start' if m.group(2) == '0' else 'boss entry'}" if m else path
+        # The frame that holds the load counts whatever its length, then every frame shown within 3 s of it.
         before = [t for t in flips if t <= start]
-        around = before[-1:] + [t for t in flips if start < t <= start + 3_000_000_000]
+        after = [t for t in flips if t > end]
+        until = max(start + 3_000_000_000, after[0] if after else end)
+        around = before[-1:] + [t for t in flips if start < t <= until]
         gaps = [(b - a) / 1e6 for a, b in zip(around, around[1:])]
         longest = f"{max(gaps):.1f} ms" if gaps else "no frame"
         print(f"| {moment} ({path.split('/')[-1]}) | {(end - start) / 1e6:.2f} ms | {longest} "
