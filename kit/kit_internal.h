@@ -21,6 +21,7 @@
 
 namespace kit {
 
+constexpr const char *kGameName = "Stellar Canticle";  // the window's title and the message box's
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kDefaultFontSize = 16;
@@ -95,6 +96,7 @@ struct State {
   bool test_mode = false;
   KitTestConfig test;
   int lock_fd = -1;
+  std::string lock_note;  // why the game runs without the lock, for Log.txt once it is open
 
   // video
   SDL_Window *window = nullptr;
@@ -150,6 +152,7 @@ struct State {
   // log
   FILE *log = nullptr;
   bool reported_missing_file = false;  // the first missing file of a real run is named on stderr
+  bool reported_log_unwritable = false;  // a failed write to Log.txt is named on stderr once
   std::string log_last_text;  // the last line written, without its time
   int log_repeats = 0;        // identical lines since, counted instead of written
   std::vector<std::string> log_lines;  // test mode only: the latest lines, for kit_test_log
@@ -173,7 +176,12 @@ void note_missing_file(const char *op, const char *path);
 
 // The X display went away: a log line, the audio stopped, and the program ends with kLostDisplayExitCode.
 [[noreturn]] void end_after_lost_display();
-void watch_display_connection();  // routes the loss of the X connection to end_after_lost_display
+// Our window was destroyed by another client: a log line, the audio stopped, and the program ends with 0,
+// as after a close (nothing more may reach the gone window).
+[[noreturn]] void end_after_window_destroyed();
+void watch_display();  // from SDL's start: the X connection's loss and errors about the window being made
+void watch_window();   // the window made: X errors about it, and its DestroyNotify
+void x11_handle_event(const SDL_SysWMmsg *message);  // a window-system event: our window's destruction?
 
 // The steady clock in ns, and a marked moment (what, its start and end, a detail) written beside the flip
 // times when KIT_FLIP_TIMES records them.

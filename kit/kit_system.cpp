@@ -22,6 +22,7 @@ namespace {
 constexpr int kPauseWaitMs = 100;         // event wait while the full-screen window is inactive
 constexpr int kFlipTimesFlushEvery = 60;  // flips between two writes of the flip-time record
 constexpr size_t kTestLogLinesKept = 10000;  // test mode's memory of Log.txt
+constexpr const char *kLockFileName = "stellar_canticle.lock";
 
 // The window's one pacer: FlipToScreen waits for the schedule's deadline, then shows the frame.
 // KIT_FRAME_PACING=0 turns the wait off (benchmarks measure a frame's whole cost with it).
@@ -55,12 +56,14 @@ uint64_t next_random() {
   return result;
 }
 
-// The per-user lock that keeps a second copy of the game from starting.
-// KIT_LOCK_PATH overrides the path (tests run copies side by side).
+// The per-user lock that keeps a second copy of the game from starting, where no other user can put a
+// file first: the user's runtime folder, else the program's own folder (the working directory, beside
+// Log.txt). KIT_LOCK_PATH overrides the path (tests run copies side by side).
 std::string default_lock_path() {
   if (const char *env = std::getenv("KIT_LOCK_PATH"); env && *env) return env;
-  if (const char *dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return std::string(dir) + "/bullet_curtain.lock";
-  return "/tmp/bullet_curtain-" + std::to_string(getuid()) + ".lock";
+  if (const char *dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return std::string(dir) + "/" + kLockFileName;
+  std::error_code error;
+  return (std::filesystem::current_path(error) / kLockFileName).string();
 }
 
 int elapsed_ms();
@@ -74,16 +77,23 @@ void keep_for_tests(const std::string &line) {
   s.log_lines.push_back(line);
 }
 
+// Log.txt that takes no more lines (a full disk) is named on stderr once; the game goes on without them.
+void note_log_unwritable(int error) {
+  State &s = state();
+  if (s.reported_log_unwritable) return;
+  s.reported_log_unwritable = true;
+  std::error_code ignored;
+  const std::filesystem::path where = std::filesystem::absolute("Log.txt", ignored);
+  fprintf(stderr, "cannot write %s: %s; its lines are lost from here on\n", where.c_str(), strerror(error));
+}
+
 void write_log(const std::string &text) {
   State &s = state();
   char prefix[32];
   snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms());
   std::string line = prefix + text;
   keep_for_tests(line);
-  if (s.log) {
-    fprintf(s.log, "%s\n", line.c_str());
-    fflush(s.log);
-  }
+  if (s.log && (fprintf(s.log, "%s\n", line.c_str()) < 0 || fflush(s.log) != 0)) note_log_unwritable(errno);
 }
 
 // A run of identical lines shows as the first and then one count.
@@ -94,15 +104,30 @@ void write_repeat_count() {
   s.log_repeats = 0;
 }
 
-// A refused start must not touch Log.txt: it belongs to the copy that runs. The reason goes to stderr.
+// A refused start must not touch Log.txt: it belongs to the copy that runs. The reason goes to stderr,
+// and, for a player who started the game from a launcher and sees no terminal, to a message box (it
+// needs no window). Tests and CI (CI set, or KIT_MESSAGE_BOX=0) get no box: nothing there may block.
 void note_refusal(const std::string &text) {
+  State &s = state();
   keep_for_tests(std::to_string(elapsed_ms()) + ": " + text);
   fprintf(stderr, "%s\n", text.c_str());
+  const char *ci = std::getenv("CI");
+  const char *box = std::getenv("KIT_MESSAGE_BOX");
+  if (s.test_mode || (ci && *ci) || (box && strcmp(box, "0") == 0)) return;
+  const std::string message = std::string(kGameName) + " cannot start.\n\n" + text;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameName, message.c_str(), nullptr);
 }
 
+// The lock is opened without following a symbolic link. Where it cannot be made at all (a folder the
+// player cannot write, such as a system-wide install), the game runs without it and says so.
 bool take_lock(const std::string &path) {
   State &s = state();
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    s.lock_note = "lock " + path + ": cannot be made (" + strerror(errno) + "); a second copy is not kept out";
+    fprintf(stderr, "%s\n", s.lock_note.c_str());
+    return true;
+  }
   if (fd < 0) {
     note_refusal("lock " + path + ": cannot open (" + strerror(errno) + ")");
     return false;
@@ -144,6 +169,9 @@ void open_log() {
   }
   s.log_lines.clear();
   s.reported_missing_file = false;
+  s.reported_log_unwritable = false;
+  if (!s.lock_note.empty()) log_line("%s", s.lock_note.c_str());
+  s.lock_note.clear();
 }
 
 // The program's own folder becomes the working directory, so "../dat/" and Log.txt are found next to
@@ -164,6 +192,16 @@ int refuse_start() {
           std::filesystem::current_path().c_str());
   release_lock();
   return -1;
+}
+
+// The display or the window is gone: Log.txt and stderr say so, the audio stops, and the process ends
+// here (no exit(): nothing else may run down the process's state under other threads, nor reach the display).
+[[noreturn]] void end_at_once(const char *why, int code) {
+  log_line("%s", why);
+  fprintf(stderr, "%s\n", why);
+  sound_close();
+  close_log();
+  _exit(code);
 }
 
 // Whatever ends the process while the kit runs, the audio thread stops before the kit's state goes.
@@ -291,12 +329,10 @@ void log_line(const char *format, ...) {
   write_log(text);
 }
 
-void end_after_lost_display() {
-  log_line("the display connection was lost");
-  fprintf(stderr, "the display connection was lost\n");
-  sound_close();
-  close_log();
-  _exit(kLostDisplayExitCode);  // no exit(): nothing else may run down the process's state under other threads
+void end_after_lost_display() { end_at_once("the display connection was lost", kLostDisplayExitCode); }
+
+void end_after_window_destroyed() {
+  end_at_once("the window was destroyed by another program; the program ends as after a close", 0);
 }
 
 void note_missing_file(const char *op, const char *path) {
@@ -313,31 +349,38 @@ void seed_random(uint64_t seed) {
   for (uint64_t &word : state().rng) word = splitmix64(x);
 }
 
+// One event from the queue: a close, the window's focus and state, keys and pads.
+static void handle_event(const SDL_Event &event) {
+  State &s = state();
+  switch (event.type) {
+    case SDL_QUIT:  // also what SDL makes of SIGINT and SIGTERM
+      s.window_closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: s.window_closed = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: s.window_focused = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: s.window_focused = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED: s.window_minimized = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: s.window_minimized = false; break;
+        default: break;
+      }
+      break;
+    case SDL_SYSWMEVENT:
+      x11_handle_event(event.syswm.msg);
+      break;
+    default:
+      input_handle_event(event);
+      break;
+  }
+}
+
 void pump_events() {
   State &s = state();
   if (s.test_mode || !s.started) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:
-        s.window_closed = true;
-        break;
-      case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: s.window_closed = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: s.window_focused = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: s.window_focused = false; break;
-          case SDL_WINDOWEVENT_MINIMIZED: s.window_minimized = true; break;
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED: s.window_minimized = false; break;
-          default: break;
-        }
-        break;
-      default:
-        input_handle_event(event);
-        break;
-    }
-  }
+  while (SDL_PollEvent(&event)) handle_event(event);
 }
 
 }  // namespace kit
@@ -383,11 +426,12 @@ int StartUpKit() {
     SDL_Quit();
     return refuse_start();
   }
+  watch_display();
   if (!video_open_window()) {
     SDL_Quit();
     return refuse_start();
   }
-  watch_display_connection();
+  watch_window();
   static const bool audio_stops_at_exit = atexit(stop_audio_at_exit) == 0;
   (void)audio_stops_at_exit;
   s.started = true;
@@ -436,9 +480,11 @@ int PumpWindowMessages() {
   pump_events();
   // An inactive full-screen window pauses the game here until it is active again or closed.
   while (s.fullscreen && (!s.window_focused || s.window_minimized) && !s.window_closed) {
+    // The event waited for is handled here: pushed back, it would queue behind the marker that ends
+    // SDL's next poll, and a quit would go round for ever unseen.
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kPauseWaitMs)) {
-      SDL_PushEvent(&event);
+      handle_event(event);
       pump_events();
     }
   }

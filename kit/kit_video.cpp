@@ -15,7 +15,6 @@ namespace kit {
 
 namespace {
 
-constexpr const char *kWindowTitle = "Bullet Curtain";
 constexpr int kMaxGridCells = 4096;
 constexpr double kMaxDrawSide = 16384;  // a sprite scaled beyond this is not drawn (the renderer works in ints)
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -391,7 +390,7 @@ bool video_open_window() {
   bool windowed = s.want_windowed || (env && std::strcmp(env, "1") == 0);
   s.fullscreen = !windowed;
   Uint32 flags = s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  s.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+  s.window = SDL_CreateWindow(kGameName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                               kScreenHeight, flags);
   if (!s.window) {
     log_line("cannot open the window: %s", SDL_GetError());

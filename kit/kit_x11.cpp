@@ -1,16 +1,67 @@
-// The X display's loss: Xlib's default answer is exit() under the running audio thread; the kit ends the program itself.
+// The X display's faults, which the kit answers by ending the program itself, at once: nothing more may
+// reach the display (Xlib's default answers end the process with exit() under the running audio thread).
+// The connection lost: end_after_lost_display. Our window destroyed by another client (a window manager's
+// forced close): end_after_window_destroyed, as soon as its DestroyNotify or the first X error about it
+// comes, since SDL would wait for ever to unmap the gone window and the GL driver draws into it with a
+// size it never got.
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
+#include "kit_internal.h"
 
 namespace kit {
 
-[[noreturn]] void end_after_lost_display();
-
 namespace {
+
+// GLX's errors for a drawable or window that does not exist, counted from the extension's first error.
+constexpr int kGlxBadDrawable = 2;
+constexpr int kGlxBadWindow = 12;
+
+bool window_starting = false;  // the window is being made: any window error is about it
+Window our_window = 0;         // the game window's X id once made (0: none, or not on X)
+int glx_first_error = -1;      // the GLX extension's first error code (-1: unknown)
+XErrorHandler earlier_handler = nullptr;
 
 int on_lost_connection(Display *) { end_after_lost_display(); }
 
+bool is_window_error(int code) {
+  return code == BadWindow || code == BadDrawable ||
+         (glx_first_error >= 0 && (code == glx_first_error + kGlxBadDrawable || code == glx_first_error + kGlxBadWindow));
+}
+
+int on_error(Display *display, XErrorEvent *error) {
+  const bool ours = window_starting || (our_window != 0 && error->resourceid == our_window);
+  if (ours && is_window_error(error->error_code)) end_after_window_destroyed();
+  return earlier_handler ? earlier_handler(display, error) : 0;
+}
+
 }  // namespace
 
-void watch_display_connection() { XSetIOErrorHandler(on_lost_connection); }
+void watch_display() {
+  XSetIOErrorHandler(on_lost_connection);
+  window_starting = true;
+  our_window = 0;
+  glx_first_error = -1;
+  const XErrorHandler earlier = XSetErrorHandler(on_error);
+  if (earlier != on_error) earlier_handler = earlier;
+}
+
+void watch_window() {
+  window_starting = false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!state().window || !SDL_GetWindowWMInfo(state().window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  our_window = info.info.x11.window;
+  int opcode = 0, first_event = 0;
+  if (!XQueryExtension(info.info.x11.display, "GLX", &opcode, &first_event, &glx_first_error)) glx_first_error = -1;
+  // The window's DestroyNotify comes through as a window-system event.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void x11_handle_event(const SDL_SysWMmsg *message) {
+  if (!message || message->subsystem != SDL_SYSWM_X11 || our_window == 0) return;
+  const XEvent &event = message->msg.x11.event;
+  if (event.type == DestroyNotify && event.xdestroywindow.window == our_window) end_after_window_destroyed();
+}
 
 }  // namespace kit

@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-vlgothic fonts-dejavu-core
   libmpg123-dev libspng-dev libcairo2-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang
-  xvfb matchbox-window-manager xdotool imagemagick x11-utils
+  xvfb matchbox-window-manager xdotool imagemagick x11-utils xfonts-base
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -174,6 +175,51 @@ TEST_F(KitSystem, SecondCopyIsRefused) {
   ShutDownKit();
   EXPECT_EQ(flock(third, LOCK_EX | LOCK_NB), 0) << "released at shut-down";
   close(third);
+}
+
+// The lock is never reached through a symbolic link; where it cannot be made at all (a folder the player
+// may not write), the game runs without it and Log.txt says so.
+TEST_F(KitSystem, LockIsNotFollowedThroughALinkAndAnUnmakeableLockIsNoted) {
+  const std::string target = path("elsewhere"), lock = path("game.lock");
+  std::filesystem::create_symlink(target, lock);
+  KitTestConfig config;
+  config.lock_path = lock.c_str();
+  kit_test_begin(config);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StartUpKit(), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(target)) << "nothing was made through the link";
+  ASSERT_FALSE(kit_test_log().empty());
+  EXPECT_EQ(kit_test_log().back(), "0: lock " + lock + ": cannot open (Too many levels of symbolic links)");
+
+  const std::string unmakeable = "/sys/stellar_canticle.lock";  // refused even to root
+  if (open(unmakeable.c_str(), O_RDWR | O_CREAT, 0600) >= 0 || errno != EACCES) GTEST_SKIP() << "/sys takes files here";
+  config.lock_path = unmakeable.c_str();
+  kit_test_begin(config);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StartUpKit(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string note = "lock " + unmakeable + ": cannot be made (Permission denied); a second copy is not kept out";
+  EXPECT_EQ(said, note + "\n");
+  const std::vector<std::string> &log = kit_test_log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "0: " + note), log.end());
+}
+
+// Log.txt on a full disk: stderr names the file and the reason once, and the run goes on.
+TEST_F(KitSystem, UnwritableLogIsNamedOnStderrOnceAndTheRunGoesOn) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  std::filesystem::create_symlink("/dev/full", "Log.txt");  // every write: no space left on the device
+  testing::internal::CaptureStderr();
+  begin(KitTestConfig{});
+  for (int i = 0; i < 3; ++i) OpenKitFile(("gone" + std::to_string(i)).c_str(), 0);
+  ShutDownKit();
+  const std::string said = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(said, "cannot write " + path("Log.txt") + ": No space left on device; its lines are lost from here on\n");
+  ASSERT_FALSE(kit_test_log().empty());
+  EXPECT_EQ(kit_test_log().back(), "0: kit ended") << "every line after the failed one is still made";
 }
 
 TEST_F(KitSystem, RefusedSecondCopyLeavesTheRunningCopysLogAlone) {

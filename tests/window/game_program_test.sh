@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real program, full screen on a virtual X display: the title shows, Z starts a game, Enter
-# steps through the first talk scene to the first waves, Escape held returns to the title, a
-# press of Escape quits with exit code 0.
+# The real program, full screen on a virtual X display: its window bears the game's name, the title
+# shows, Z starts a game, Enter steps through the first talk scene to the first waves, Escape held
+# returns to the title, a press of Escape quits with exit code 0.
 # Usage: game_program_test.sh <directory of the shmup program>. Exit 77 (skipped) without Xvfb.
 # GAME_TEST_SHOTS=<directory> keeps the screen shots (title, play, talk2..talk5, waves, back).
 set -u
@@ -70,6 +70,8 @@ done
 [ -n "$window" ] || fail "no window appeared"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 1
+title=$(xdotool getwindowname "$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n1)" 2>/dev/null)
+[ "$title" = "Stellar Canticle" ] || fail "the window is titled \"$title\""
 
 # The title shows once its pictures are loaded (slow in a sanitizer build: wait up to 30 s).
 has_data=0

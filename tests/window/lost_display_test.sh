@@ -3,7 +3,10 @@
 # Log.txt next to itself, and when the display's connection is cut (the client killed through the X
 # server, or the server itself gone) in the title, in play or while the stage's music still decodes, it
 # ends with exit code 3 and a Log.txt line, never a crash; run enough times to catch a crash that comes
-# one time in three. A copy with no data set and an unwritable Log.txt says both on stderr.
+# one time in three. Its window destroyed by another client (a window manager's forced close, as
+# xdotool windowclose does it) in the title, in play or paused behind another window ends it as a close
+# would: exit code 0 and a Log.txt line, at once, before the gone window can hang SDL's teardown or
+# crash the GL driver. A copy with no data set and an unwritable Log.txt says both on stderr.
 # Usage: lost_display_test.sh <directory of the shmup program> <data set directory> [runs]
 # Exit 77 (skipped) without Xvfb.
 set -u
@@ -12,7 +15,7 @@ bin_dir=${1:?usage: lost_display_test.sh <bin directory> <data set directory> [r
 dat_dir=$(cd "${2:?usage: lost_display_test.sh <bin directory> <data set directory> [runs]}" && pwd)
 runs=${3:-12}
 lost_display_code=3
-for tool in Xvfb matchbox-window-manager xdotool; do
+for tool in Xvfb matchbox-window-manager xdotool xmessage; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -57,7 +60,7 @@ start_game() {
   game_pid=$!
   window=""
   for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name "Bullet Curtain" 2>/dev/null | head -n1)
+    window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "$2: the program ended before its window showed"
     sleep 0.1
@@ -67,7 +70,7 @@ start_game() {
 
 # Cuts the program's connection from the X server's side (its first window may have been replaced since).
 kill_client() {
-  window=$(xdotool search --onlyvisible --name "Bullet Curtain" 2>/dev/null | head -n1)
+  window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1)
   xdotool windowkill "$window" || fail "cannot kill the program's X connection"
 }
 
@@ -110,6 +113,35 @@ for run in $(seq "$runs"); do
   [ -z "$xvfb_pid" ] && { stop_display; start_display; }
 done
 
+# The window destroyed under the program: it ends as after a close, whatever X errors the gone window
+# raises while the program still draws into it.
+for place in title play paused title play paused; do
+  name="destroyed-$place"
+  start_game "$work/game" "$name"
+  sleep 1
+  other_pid=""
+  case $place in
+    play) xdotool keydown z; sleep 0.3; xdotool keyup z; sleep 0.7 ;;
+    paused)
+      xmessage -center "another window" >/dev/null 2>&1 &
+      other_pid=$!
+      for _ in $(seq 100); do
+        [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] && break
+        sleep 0.1
+      done
+      sleep 0.5 ;;
+  esac
+  window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1)
+  xdotool windowclose "$window" || fail "$name: cannot destroy the window"
+  wait_end "$name"
+  [ -n "$other_pid" ] && { kill "$other_pid"; wait "$other_pid" 2>/dev/null; }
+  [ "$code" = 0 ] || fail "$name: exit code $code, want 0"
+  grep -q "AddressSanitizer\|runtime error" "$work/$name.err" && fail "$name: sanitizer report"
+  tail -n1 "$work/game/bin/Log.txt" | grep -q "the window was destroyed by another program" ||
+    fail "$name: Log.txt does not end with the window's destruction"
+  echo "$name: the window destroyed in the $place: exit code $code"
+done
+
 # No data set beside the program and Log.txt unwritable: stderr names both.
 start_game "$work/bare" bare
 sleep 1
@@ -118,4 +150,4 @@ wait_end bare
 grep -q "$work/bare/dat/.* is missing" "$work/bare.err" || fail "stderr does not say where the data was looked for"
 grep -q "cannot write Log.txt in $work/bare/bin" "$work/bare.err" || fail "stderr does not say Log.txt is unwritable"
 [ "$code" = "$lost_display_code" ] || fail "bare: exit code $code"
-echo "PASS: $runs displays lost without a crash; data and Log.txt found from the program's folder"
+echo "PASS: $runs displays lost without a crash; a destroyed window is a close; data and Log.txt found from the program's folder"

@@ -61,7 +61,7 @@ wait_for() {  # wait_for <text in the demo's output> <seconds>
 wait_for "first frame shown" 20 || fail "no frame shown"
 sleep 0.5
 
-geometry=$(xdotool search --name "Bullet Curtain" getwindowgeometry 2>/dev/null | grep Geometry | head -1)
+geometry=$(xdotool search --name "Stellar Canticle" getwindowgeometry 2>/dev/null | grep Geometry | head -1)
 echo "window $geometry"
 case "$geometry" in
   *1280x720*) ;;
@@ -69,7 +69,7 @@ case "$geometry" in
 esac
 
 # A second copy is refused while the first runs.
-KIT_LOCK_PATH="$out/lock" SDL_AUDIODRIVER=dummy timeout 20 "$demo" >"$out/second.log" 2>&1
+KIT_LOCK_PATH="$out/lock" KIT_MESSAGE_BOX=0 SDL_AUDIODRIVER=dummy timeout 20 "$demo" >"$out/second.log" 2>&1
 rc=$?
 [ $rc -eq 2 ] && grep -q "cannot start" "$out/second.log" || fail "a second copy started (exit code $rc)"
 

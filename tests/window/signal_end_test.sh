@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGINT end the real program, full screen on a virtual X display, in every state: on the
+# title, in a talk scene, in play and on the end screen, each both in front and paused while another
+# window has the focus. Every run must end with exit code 0 and "kit ended" as Log.txt's last line. The
+# time from the signal to the end is reported; the goal is half a second, and a run fails only past
+# SIGNAL_END_LIMIT_MS (2000 by default), so a loaded machine does not fail it.
+# Usage: signal_end_test.sh <directory of the shmup program> <data set directory>
+# Exit 77 (skipped) without Xvfb.
+set -u
+# Job control: programs started in the background keep SIGINT (without it a script starts them with
+# SIGINT ignored, and the program would rightly ignore it too).
+set -m
+
+bin_dir=${1:?usage: signal_end_test.sh <bin directory> <data set directory>}
+dat_dir=$(cd "${2:?usage: signal_end_test.sh <bin directory> <data set directory>}" && pwd)
+limit_ms=${SIGNAL_END_LIMIT_MS:-2000}
+for tool in Xvfb matchbox-window-manager xdotool xmessage; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid="" wm_pid="" game_pid="" other_pid=""
+cleanup() {
+  for pid in $game_pid $other_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work/game/bin/Log.txt" "$work"/*.err; do
+    [ -f "$f" ] && { echo "--- $f"; tail -20 "$f"; }
+  done
+  exit 1
+}
+
+# The programs in a folder of their own beside the data set, so their Log.txt is theirs alone.
+mkdir -p "$work/game/bin"
+for program in shmup game_from_end_screen; do
+  cp "$bin_dir/$program" "$work/game/bin/" || fail "no program at $bin_dir/$program"
+done
+ln -s "$dat_dir" "$work/game/dat"
+log="$work/game/bin/Log.txt"
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+wm_pid=$!
+sleep 0.5
+
+alive() { kill -0 "$game_pid" 2>/dev/null; }
+hold_key() {  # key, seconds
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+# Starts a program and waits for its window.
+start_game() {  # program, name
+  rm -f "$work/flips"
+  (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
+     KIT_FLIP_TIMES="$work/flips" SDL_AUDIODRIVER=dummy exec "$work/game/bin/$1" 2>"$work/$2.err") &
+  game_pid=$!
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    alive || fail "$2: the program ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$2: no window appeared"
+}
+
+# The program's window now (its first one may have been replaced since) takes the focus.
+focus_game() {
+  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n1)
+  [ -n "$window" ] || fail "$1: the window is gone"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+}
+
+# The program's shown frames, as KIT_FLIP_TIMES records them (written in runs of 60).
+frames() { [ -f "$work/flips" ] && wc -l <"$work/flips" || echo 0; }
+# Waits until the game has run on for more than a second of frames from now: past the title's loading
+# and a stage's start (slow in a sanitizer build: up to 60 s), so the signal does not wait for them.
+run_on() {
+  local from=$(frames)
+  for _ in $(seq 600); do
+    [ "$(frames)" -ge $((from + 120)) ] && return
+    alive || fail "$1: the program ended"
+    sleep 0.1
+  done
+  fail "$1: the game showed no frames"
+}
+
+# Another window takes the focus: the full-screen game pauses inside its message pump.
+take_focus_away() {
+  xmessage -center "another window" >/dev/null 2>&1 &
+  other_pid=$!
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] || fail "$1: the other window did not take the focus"
+  sleep 0.5
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# state (title, talk, play, end), signal, "paused" or "in front"
+run_case() {
+  local place=$1 signal=$2 focus=$3 name="$1-$2-${3// /-}"
+  if [ "$place" = end ]; then
+    start_game game_from_end_screen "$name"  # it shows one frame, then waits for a key
+    sleep 1
+  else
+    start_game shmup "$name"
+    run_on "$name"
+  fi
+  focus_game "$name"
+  case $place in
+    talk)  # Z starts a game; its first talk scene opens at once
+      hold_key z 0.3
+      run_on "$name" ;;
+    play)  # Enter steps through the first talk scene's five messages to the first waves
+      hold_key z 0.3
+      run_on "$name"
+      for _ in 1 2 3 4 5; do hold_key Return 0.15; sleep 0.35; done
+      run_on "$name" ;;
+  esac
+  alive || fail "$name: the program ended before the signal"
+  [ "$focus" = paused ] && take_focus_away "$name"
+  local start=$(now_ms) waited=0
+  kill -s "$signal" "$game_pid"
+  while alive && [ "$waited" -lt "$limit_ms" ]; do
+    sleep 0.02
+    waited=$(($(now_ms) - start))
+  done
+  local took=$(($(now_ms) - start))
+  alive && fail "$name: still running $took ms after SIG$signal"
+  wait "$game_pid"
+  local code=$?
+  game_pid=""
+  if [ -n "$other_pid" ]; then kill "$other_pid" 2>/dev/null; wait "$other_pid" 2>/dev/null; other_pid=""; fi
+  [ "$code" = 0 ] || fail "$name: exit code $code after SIG$signal"
+  grep -q "without shutting the kit down" "$log" && fail "$name: the kit was not shut down"
+  tail -n1 "$log" | grep -Eq '^[0-9]+: kit ended$' || fail "$name: Log.txt does not end with \"kit ended\""
+  grep -q "AddressSanitizer\|runtime error" "$work/$name.err" && fail "$name: sanitizer report"
+  echo "$place, $focus, SIG$signal: ended in $took ms with exit code 0"
+}
+
+run_case title TERM "in front"
+run_case title INT paused
+run_case talk INT "in front"
+run_case talk TERM paused
+run_case play TERM "in front"
+run_case play INT paused
+run_case end INT "in front"
+run_case end TERM paused
+echo "PASS: SIGTERM and SIGINT end the program cleanly in every state, in front and paused"

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The single-copy lock of the real program lies where only the player can write: without
+# XDG_RUNTIME_DIR in the program's own folder (never in /tmp, where another user could make it first),
+# else in XDG_RUNTIME_DIR, and never through a symbolic link. A second copy is refused with exit code
+# 255 and the reason on stderr; outside tests and CI it also shows the reason in a message box, which
+# blocks until the player closes it. Under CI (CI set) or with KIT_MESSAGE_BOX=0 nothing blocks.
+# Usage: single_copy_test.sh <directory of the shmup program> <data set directory>
+# Exit 77 (skipped) without Xvfb.
+set -u
+
+bin_dir=${1:?usage: single_copy_test.sh <bin directory> <data set directory>}
+dat_dir=$(cd "${2:?usage: single_copy_test.sh <bin directory> <data set directory>}" && pwd)
+for tool in Xvfb matchbox-window-manager xdotool xwininfo flock; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid="" wm_pid="" game_pid="" second_pid=""
+cleanup() {
+  for pid in $second_pid $game_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work/game/bin/Log.txt" "$work"/*.err; do
+    [ -f "$f" ] && { echo "--- $f"; tail -20 "$f"; }
+  done
+  exit 1
+}
+
+mkdir -p "$work/game/bin" "$work/run"
+chmod 700 "$work/run"
+cp "$bin_dir/shmup" "$work/game/bin/" || fail "no program at $bin_dir/shmup"
+ln -s "$dat_dir" "$work/game/dat"
+program="$work/game/bin/shmup"
+lock="$work/game/bin/stellar_canticle.lock"
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+wm_pid=$!
+sleep 0.5
+
+# Every copy runs as a player's would: no lock path of the tests', no runtime folder unless given.
+unset KIT_LOCK_PATH XDG_RUNTIME_DIR CI KIT_MESSAGE_BOX
+export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+"$program" 2>"$work/first.err" &
+game_pid=$!
+window=""
+for _ in $(seq 200); do
+  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended before its window showed"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the first copy showed no window"
+[ -f "$lock" ] || fail "no lock in the program's folder ($lock)"
+flock -n "$lock" true && fail "the lock in the program's folder is not held"
+echo "the first copy holds $lock"
+
+# A refused copy: exit code 255 and the reason on stderr, at once (a box would block: timeout 20 s).
+for switch in CI=1 KIT_MESSAGE_BOX=0; do
+  env "$switch" timeout 20 "$program" 2>"$work/second.err"
+  code=$?
+  [ "$code" = 255 ] || fail "with $switch a second copy ended with exit code $code, want 255"
+  grep -q "lock $lock: another copy is running" "$work/second.err" || fail "with $switch stderr does not give the reason"
+  echo "with $switch a second copy is refused at once: $(cat "$work/second.err" | head -n1)"
+done
+
+# A player's second copy shows the reason in a message box and waits for it to be closed. The box is
+# the window of that name that is not the first copy's (xwininfo reads its name where xdotool cannot).
+message_box() {
+  local game_windows=" $(xdotool search --pid "$game_pid" 2>/dev/null | tr '\n' ' ') " id
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Stellar Canticle"/ { print $1 }'); do
+    case $game_windows in *" $((id)) "*) ;; *) echo "$((id))"; return ;; esac
+  done
+}
+"$program" 2>"$work/boxed.err" &
+second_pid=$!
+box=""
+for _ in $(seq 100); do
+  box=$(message_box)
+  [ -n "$box" ] && break
+  kill -0 "$second_pid" 2>/dev/null ||
+    fail "the second copy ended without a message box (SDL's box on X needs core fonts: xfonts-base)"
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message box appeared"
+sleep 0.5
+kill -0 "$second_pid" 2>/dev/null || fail "the second copy did not wait for its message box"
+[ -n "${SINGLE_COPY_SHOT:-}" ] && command -v import >/dev/null && import -window root "$SINGLE_COPY_SHOT"
+xdotool windowactivate --sync "$box" 2>/dev/null
+xdotool key --window "$box" Return
+for _ in $(seq 100); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$second_pid" 2>/dev/null && fail "the second copy did not end once its message box was closed"
+wait "$second_pid"
+code=$?
+second_pid=""
+[ "$code" = 255 ] || fail "the boxed second copy ended with exit code $code, want 255"
+echo "a player's second copy showed the reason in a message box, then ended with exit code 255"
+
+kill "$game_pid"
+wait "$game_pid"
+code=$?
+game_pid=""
+[ "$code" = 0 ] || fail "the first copy ended with exit code $code"
+
+# With XDG_RUNTIME_DIR the lock lies there, and a symbolic link in its place is not followed.
+ln -s "$work/elsewhere" "$work/run/stellar_canticle.lock"
+XDG_RUNTIME_DIR="$work/run" CI=1 timeout 20 "$program" 2>"$work/linked.err"
+code=$?
+[ "$code" = 255 ] || fail "a copy whose lock is a symbolic link ended with exit code $code, want 255"
+[ -e "$work/elsewhere" ] && fail "the lock was made through the symbolic link"
+grep -q "lock $work/run/stellar_canticle.lock: cannot open (Too many levels of symbolic links)" "$work/linked.err" ||
+  fail "stderr does not name the linked lock"
+echo "PASS: the lock lies in the program's folder or XDG_RUNTIME_DIR, is not followed through a link, and a refused copy says why"
