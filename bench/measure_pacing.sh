@@ -54,7 +54,7 @@ if [ "$play_through" -gt 0 ]; then
   session_pids="$moments_pid $session_pids"
   sleep 1
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "Bullet Curtain" 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
