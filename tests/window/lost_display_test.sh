@@ -19,38 +19,17 @@ for tool in Xvfb matchbox-window-manager xdotool xmessage; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-xvfb_pid="" wm_pid="" game_pid=""
+. "$(dirname "$0")/game_session.sh"
 stop_display() {
   for pid in $game_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
   wait $game_pid $wm_pid $xvfb_pid 2>/dev/null
   game_pid="" wm_pid="" xvfb_pid=""
-}
-trap 'stop_display; rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*/bin/Log.txt "$work"/*.err; do
-    [ -f "$f" ] && { echo "--- $f"; tail -30 "$f"; }
-  done
-  exit 1
 }
 
 # Layouts as a user would have them: <folder>/bin/shmup beside <folder>/dat.
 mkdir -p "$work/game/bin" "$work/bare/bin/Log.txt"
 cp "$bin_dir/shmup" "$work/game/bin/" && cp "$bin_dir/shmup" "$work/bare/bin/" || fail "cannot copy the program"
 ln -s "$dat_dir" "$work/game/dat"
-
-start_display() {
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-  : >"$work/display"
-  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-  wm_pid=$!
-  sleep 0.3
-}
 
 # Starts <layout>/bin/shmup from the work folder (not its own) and waits for its window.
 window=""
@@ -119,22 +98,14 @@ for place in title play paused title play paused; do
   name="destroyed-$place"
   start_game "$work/game" "$name"
   sleep 1
-  other_pid=""
   case $place in
     play) xdotool keydown z; sleep 0.3; xdotool keyup z; sleep 0.7 ;;
-    paused)
-      xmessage -center "another window" >/dev/null 2>&1 &
-      other_pid=$!
-      for _ in $(seq 100); do
-        [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] && break
-        sleep 0.1
-      done
-      sleep 0.5 ;;
+    paused) take_focus_away "$name" ;;
   esac
   window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1)
   xdotool windowclose "$window" || fail "$name: cannot destroy the window"
   wait_end "$name"
-  [ -n "$other_pid" ] && { kill "$other_pid"; wait "$other_pid" 2>/dev/null; }
+  give_focus_back
   [ "$code" = 0 ] || fail "$name: exit code $code, want 0"
   grep -q "AddressSanitizer\|runtime error" "$work/$name.err" && fail "$name: sanitizer report"
   tail -n1 "$work/game/bin/Log.txt" | grep -q "the window was destroyed by another program" ||

@@ -18,38 +18,10 @@ for tool in Xvfb matchbox-window-manager xdotool xmessage; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-xvfb_pid="" wm_pid="" game_pid="" other_pid=""
-cleanup() {
-  for pid in $game_pid $other_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$work/game/bin/Log.txt" "$work"/*.err; do
-    [ -f "$f" ] && { echo "--- $f"; tail -20 "$f"; }
-  done
-  exit 1
-}
-
-# The programs in a folder of their own beside the data set, so their Log.txt is theirs alone.
-mkdir -p "$work/game/bin"
-for program in shmup game_from_end_screen; do
-  cp "$bin_dir/$program" "$work/game/bin/" || fail "no program at $bin_dir/$program"
-done
-ln -s "$dat_dir" "$work/game/dat"
+. "$(dirname "$0")/game_session.sh"
+copy_programs shmup game_from_end_screen
 log="$work/game/bin/Log.txt"
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_display
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }
 hold_key() {  # key, seconds
@@ -95,18 +67,6 @@ run_on() {
   fail "$1: the game showed no frames"
 }
 
-# Another window takes the focus: the full-screen game pauses inside its message pump.
-take_focus_away() {
-  xmessage -center "another window" >/dev/null 2>&1 &
-  other_pid=$!
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] && break
-    sleep 0.1
-  done
-  [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] || fail "$1: the other window did not take the focus"
-  sleep 0.5
-}
-
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # state (title, talk, play, end), signal, "paused" or "in front"
@@ -143,7 +103,7 @@ run_case() {
   wait "$game_pid"
   local code=$?
   game_pid=""
-  if [ -n "$other_pid" ]; then kill "$other_pid" 2>/dev/null; wait "$other_pid" 2>/dev/null; other_pid=""; fi
+  give_focus_back
   [ "$code" = 0 ] || fail "$name: exit code $code after SIG$signal"
   grep -q "without shutting the kit down" "$log" && fail "$name: the kit was not shut down"
   tail -n1 "$log" | grep -Eq '^[0-9]+: kit ended$' || fail "$name: Log.txt does not end with \"kit ended\""

@@ -14,37 +14,13 @@ for tool in Xvfb matchbox-window-manager xdotool xwininfo flock; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-xvfb_pid="" wm_pid="" game_pid="" second_pid=""
-cleanup() {
-  for pid in $second_pid $game_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$work/game/bin/Log.txt" "$work"/*.err; do
-    [ -f "$f" ] && { echo "--- $f"; tail -20 "$f"; }
-  done
-  exit 1
-}
-
-mkdir -p "$work/game/bin" "$work/run"
+. "$(dirname "$0")/game_session.sh"
+copy_programs shmup
+mkdir -p "$work/run"
 chmod 700 "$work/run"
-cp "$bin_dir/shmup" "$work/game/bin/" || fail "no program at $bin_dir/shmup"
-ln -s "$dat_dir" "$work/game/dat"
 program="$work/game/bin/shmup"
 lock="$work/game/bin/stellar_canticle.lock"
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_display
 
 # Every copy runs as a player's would: no lock path of the tests', no runtime folder unless given.
 unset KIT_LOCK_PATH XDG_RUNTIME_DIR CI KIT_MESSAGE_BOX
@@ -83,6 +59,7 @@ message_box() {
 }
 "$program" 2>"$work/boxed.err" &
 second_pid=$!
+extra_pids=$second_pid
 box=""
 for _ in $(seq 100); do
   box=$(message_box)
@@ -101,7 +78,7 @@ for _ in $(seq 100); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; d
 kill -0 "$second_pid" 2>/dev/null && fail "the second copy did not end once its message box was closed"
 wait "$second_pid"
 code=$?
-second_pid=""
+extra_pids=""
 [ "$code" = 255 ] || fail "the boxed second copy ended with exit code $code, want 255"
 echo "a player's second copy showed the reason in a message box, then ended with exit code 255"
 

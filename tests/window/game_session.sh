@@ -1,0 +1,58 @@
+# Shared by the real-program window tests (sourced): a scratch folder with a copy of the program beside
+# the data set, a virtual X display with a window manager, and another window that takes the focus.
+# The sourcing script sets bin_dir and dat_dir, and may add pids to extra_pids for the cleanup.
+
+work=$(mktemp -d)
+xvfb_pid="" wm_pid="" game_pid="" other_pid="" extra_pids=""
+cleanup() {
+  for pid in $extra_pids $game_pid $other_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*/bin/Log.txt "$work"/*.err; do
+    [ -f "$f" ] && { echo "--- $f"; tail -20 "$f"; }
+  done
+  exit 1
+}
+
+# The named programs in $work/game/bin beside the data set, so their Log.txt is theirs alone.
+copy_programs() {
+  mkdir -p "$work/game/bin"
+  for program in "$@"; do
+    cp "$bin_dir/$program" "$work/game/bin/" || fail "no program at $bin_dir/$program"
+  done
+  ln -s "$dat_dir" "$work/game/dat"
+}
+
+# A free display chosen by the server itself, with a window manager.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  : >"$work/display"
+  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+}
+
+# Another window takes the focus: a full-screen game behind it pauses inside its message pump.
+take_focus_away() {  # name of the run
+  xmessage -center "another window" >/dev/null 2>&1 &
+  other_pid=$!
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "xmessage" ] || fail "$1: the other window did not take the focus"
+  sleep 0.5
+}
+
+give_focus_back() {
+  [ -n "$other_pid" ] && { kill "$other_pid" 2>/dev/null; wait "$other_pid" 2>/dev/null; }
+  other_pid=""
+}
