@@ -126,7 +126,13 @@ bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::ve
   out.clear();
   FILE *fp = open_regular_file(op, path, max_bytes);
   if (!fp) return false;
-  // Read to the end rather than trusting the size: the file may change while it is read.
+  // The size the file had when opened sizes the buffer once, so a large file is not copied again as
+  // the buffer grows; reading then goes on to the end, since the file may change while it is read.
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= max_bytes) {
+    out.resize(size_t(st.st_size));
+    out.resize(fread(out.data(), 1, out.size(), fp));
+  }
   unsigned char chunk[65536];
   size_t got;
   bool too_large = false;
