@@ -55,8 +55,9 @@ kill_client() {
 
 # Waits for the program to end; its exit code in $code.
 wait_end() {
-  for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game_pid" 2>/dev/null && fail "$1: still running 20 s after the display was lost"
+  # The loss shows at the program's next X call, after a load under way (slow in a sanitizer build).
+  for _ in $(seq 600); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "$1: still running 60 s after the display was lost"
   wait "$game_pid"
   code=$?
   game_pid=""
@@ -96,7 +97,10 @@ done
 # raises while the program still draws into it.
 for place in title play paused title play paused; do
   name="destroyed-$place"
+  rm -f "$work/game/bin/Log.txt"
   start_game "$work/game" "$name"
+  # Started (its window is the final one then), and on to its title (slow in a sanitizer build).
+  for _ in $(seq 600); do grep -q "kit started" "$work/game/bin/Log.txt" 2>/dev/null && break; sleep 0.1; done
   sleep 1
   case $place in
     play) xdotool keydown z; sleep 0.3; xdotool keyup z; sleep 0.7 ;;
@@ -115,7 +119,7 @@ done
 
 # No data set beside the program and Log.txt unwritable: stderr names both.
 start_game "$work/bare" bare
-sleep 1
+for _ in $(seq 600); do grep -q "is missing" "$work/bare.err" && break; sleep 0.1; done
 kill_client
 wait_end bare
 grep -q "$work/bare/dat/.* is missing" "$work/bare.err" || fail "stderr does not say where the data was looked for"

@@ -3,7 +3,7 @@
 # title, in a talk scene, in play and on the end screen, each both in front and paused while another
 # window has the focus. Every run must end with exit code 0 and "kit ended" as Log.txt's last line. The
 # time from the signal to the end is reported; the goal is half a second, and a run fails only past
-# SIGNAL_END_LIMIT_MS (2000 by default), so a loaded machine does not fail it.
+# SIGNAL_END_LIMIT_MS (2000 by default, 6000 in a sanitizer build), so a loaded machine does not fail it.
 # Usage: signal_end_test.sh <directory of the shmup program> <data set directory>
 # Exit 77 (skipped) without Xvfb.
 set -u
@@ -13,7 +13,10 @@ set -m
 
 bin_dir=${1:?usage: signal_end_test.sh <bin directory> <data set directory>}
 dat_dir=$(cd "${2:?usage: signal_end_test.sh <bin directory> <data set directory>}" && pwd)
-limit_ms=${SIGNAL_END_LIMIT_MS:-2000}
+# A sanitizer build (scripts/test.sh --sanitize sets ASAN_OPTIONS) frees its memory several times slower.
+default_limit_ms=2000
+[ -n "${ASAN_OPTIONS:-}" ] && default_limit_ms=6000
+limit_ms=${SIGNAL_END_LIMIT_MS:-$default_limit_ms}
 for tool in Xvfb matchbox-window-manager xdotool xmessage; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -32,7 +35,7 @@ hold_key() {  # key, seconds
 
 # Starts a program and waits for its window.
 start_game() {  # program, name
-  rm -f "$work/flips"
+  rm -f "$work/flips" "$log"
   (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
      KIT_FLIP_TIMES="$work/flips" SDL_AUDIODRIVER=dummy exec "$work/game/bin/$1" 2>"$work/$2.err") &
   game_pid=$!
@@ -44,6 +47,9 @@ start_game() {  # program, name
     sleep 0.1
   done
   [ -n "$window" ] || fail "$2: no window appeared"
+  # Started: SDL answers the signals from here on (slow in a sanitizer build).
+  for _ in $(seq 600); do grep -q "kit started" "$log" 2>/dev/null && return; sleep 0.1; done
+  fail "$2: the kit did not start"
 }
 
 # The program's window now (its first one may have been replaced since) takes the focus.
