@@ -263,6 +263,7 @@ bool decode_rest_whole(Mp3Stream &mp3, Clip &clip, std::string &why, const std::
       break;
     }
   }
+  if (stop && stop->load(std::memory_order_relaxed)) return false;  // stopped, not short: nothing to check or keep
   if (ok) ok = check_decoded_length(pcm.size() / channels, mp3.declared, why);
   if (pcm.empty()) return false;
   std::string convert_why;

@@ -428,6 +428,20 @@ TEST_F(KitSoundBehind, AFileDamagedPartWayIsLoggedOnceAndPlaysWhatDecoded) {
   EXPECT_EQ(load_log().size(), 1u) << "logged once";
 }
 
+// A decode stopped part-way by a release or a shut-down is no fault of the file: nothing is logged.
+TEST_F(KitSoundBehind, AWholeDecodeStoppedPartWayLogsNothing) {
+  const std::string low = mp3("long_low.mp3", 20 * 32000, 32000);
+  for (bool shut_down : {false, true}) {
+    SCOPED_TRACE(shut_down ? "shut down" : "release");
+    int sound = LoadSoundClip(low.c_str(), 3, -1);
+    ASSERT_GT(sound, 0);
+    EXPECT_EQ(shut_down ? ShutDownKit() : ReleaseSound(sound, 0), 0);
+    EXPECT_EQ(kit_test_decodes_running(), 0);
+    EXPECT_EQ(load_log(), std::vector<std::string>{});
+    if (shut_down) ASSERT_EQ(StartUpKit(), 0);
+  }
+}
+
 TEST_F(KitSoundBehind, OtherRatesDecodeWholeOnTheWorkerAsBefore) {
   const std::string low = mp3("low.mp3", 16000, 32000);
   const std::vector<int16_t> whole = whole_decode(low);
