@@ -61,7 +61,8 @@ uint64_t next_random() {
 // Log.txt). KIT_LOCK_PATH overrides the path (tests run copies side by side).
 std::string default_lock_path() {
   if (const char *env = std::getenv("KIT_LOCK_PATH"); env && *env) return env;
-  if (const char *dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return std::string(dir) + "/" + kLockFileName;
+  // A relative runtime folder is no runtime folder (the convention says to ignore it).
+  if (const char *dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir == '/') return std::string(dir) + "/" + kLockFileName;
   std::error_code error;
   return (std::filesystem::current_path(error) / kLockFileName).string();
 }

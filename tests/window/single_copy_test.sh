@@ -48,6 +48,12 @@ for switch in CI=1 KIT_MESSAGE_BOX=0; do
   grep -q "lock $lock: another copy is running" "$work/second.err" || fail "with $switch stderr does not give the reason"
   echo "with $switch a second copy is refused at once: $(cat "$work/second.err" | head -n1)"
 done
+# A relative XDG_RUNTIME_DIR is no runtime folder: the lock stays in the program's folder.
+XDG_RUNTIME_DIR=run CI=1 timeout 20 "$program" 2>"$work/relative.err"
+code=$?
+[ "$code" = 255 ] || fail "with a relative XDG_RUNTIME_DIR a second copy ended with exit code $code, want 255"
+grep -q "lock $lock: another copy is running" "$work/relative.err" ||
+  fail "with a relative XDG_RUNTIME_DIR the lock is not the program folder's: $(head -n1 "$work/relative.err")"
 
 # A player's second copy shows the reason in a message box and waits for it to be closed. The box is
 # the window of that name that is not the first copy's (xwininfo reads its name where xdotool cannot).
