@@ -1,5 +1,6 @@
 // Start-up and shut-down, the window's message turn and flip, the clock, the sleep, the random source and Log.txt.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
@@ -412,6 +413,9 @@ int StartUpKit() {
   }
 
   s.start_ticks = static_cast<uint32_t>(real_ms());
+  // A write to a display connection the server has cut must fail, not kill the program with SIGPIPE
+  // before Xlib can report the lost connection (then the program ends with its own code and a line).
+  signal(SIGPIPE, SIG_IGN);
   enter_program_directory();
   if (!take_lock(default_lock_path())) return -1;
   open_log();

@@ -37,7 +37,12 @@ start_display() {
   : >"$work/display"
   matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
   wm_pid=$!
-  sleep 0.5
+  # The window manager is up once it marks the root window (else the game's window may map unmanaged).
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return
+    sleep 0.1
+  done
+  fail "the window manager did not start"
 }
 
 # Another window takes the focus: a full-screen game behind it pauses inside its message pump.
@@ -55,4 +60,32 @@ take_focus_away() {  # name of the run
 give_focus_back() {
   [ -n "$other_pid" ] && { kill "$other_pid" 2>/dev/null; wait "$other_pid" 2>/dev/null; }
   other_pid=""
+}
+
+# The program's window once the kit has started: SDL replaces the first window it shows when it makes
+# the GL renderer, and the kit opens the flip-time record ($work/flips, which the sourcing script passes
+# as KIT_FLIP_TIMES and removes before each start) only after that. Slow machines get a minute.
+wait_for_window() {  # name of the run; sets window
+  window=""
+  for _ in $(seq 600); do
+    [ -e "$work/flips" ] && window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n1)
+    [ -n "$window" ] && return
+    kill -0 "$game_pid" 2>/dev/null || fail "$1: the program ended before its window showed"
+    sleep 0.1
+  done
+  fail "$1: no window appeared"
+}
+
+# The program's shown frames, as KIT_FLIP_TIMES records them (written in runs of 60).
+frames() { [ -f "$work/flips" ] && wc -l <"$work/flips" || echo 0; }
+# Waits until the program has shown more than the given number of frames from now (default 120; more
+# than 60 makes sure at least one whole frame, and its reading of the keys, lies between now and then).
+run_on() {  # name of the run, [frames]
+  local from=$(frames)
+  for _ in $(seq 600); do
+    [ "$(frames)" -ge $((from + ${2:-120})) ] && return
+    kill -0 "$game_pid" 2>/dev/null || fail "$1: the program ended"
+    sleep 0.1
+  done
+  fail "$1: the game showed no frames"
 }

@@ -34,22 +34,17 @@ ln -s "$dat_dir" "$work/game/dat"
 # Starts <layout>/bin/shmup from the work folder (not its own) and waits for its window.
 window=""
 start_game() {
+  rm -f "$work/flips"
   (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
-     SDL_AUDIODRIVER=dummy exec "$1/bin/shmup" 2>"$work/$2.err") &
+     KIT_FLIP_TIMES="$work/flips" SDL_AUDIODRIVER=dummy exec "$1/bin/shmup" 2>"$work/$2.err") &
   game_pid=$!
-  window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "$2: the program ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$2: no window appeared"
+  wait_for_window "$2"
 }
 
 # Cuts the program's connection from the X server's side (its first window may have been replaced since).
 kill_client() {
-  window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1)
+  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n1)
+  [ -n "$window" ] || fail "the program has no window to kill"
   xdotool windowkill "$window" || fail "cannot kill the program's X connection"
 }
 
@@ -67,11 +62,14 @@ start_display
 for run in $(seq "$runs"); do
   name="run$run"
   start_game "$work/game" "$name"
+  # Ignored SIGPIPE: a write to the cut connection fails instead of killing the program (bit 13 - 1).
+  [ $((0x$(awk '/^SigIgn:/ { print $2 }' "/proc/$game_pid/status") >> 12 & 1)) = 1 ] ||
+    fail "$name: the program does not ignore SIGPIPE"
   sleep 1
   place=title
   if [ $((run % 4)) = 2 ]; then
     place=play
-    xdotool keydown z; sleep 0.3; xdotool keyup z; sleep 0.7
+    xdotool keydown z; run_on "$name" 62; xdotool keyup z; sleep 0.7
   elif [ $((run % 4)) = 0 ]; then
     place="stage's first frames, its music still decoding"
     xdotool keydown z; sleep 0.1; xdotool keyup z; sleep 0.05
@@ -103,10 +101,10 @@ for place in title play paused title play paused; do
   for _ in $(seq 600); do grep -q "kit started" "$work/game/bin/Log.txt" 2>/dev/null && break; sleep 0.1; done
   sleep 1
   case $place in
-    play) xdotool keydown z; sleep 0.3; xdotool keyup z; sleep 0.7 ;;
+    play) xdotool keydown z; run_on "$name" 62; xdotool keyup z; sleep 0.7 ;;
     paused) take_focus_away "$name" ;;
   esac
-  window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1)
+  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n1)
   xdotool windowclose "$window" || fail "$name: cannot destroy the window"
   wait_end "$name"
   give_focus_back

@@ -39,17 +39,8 @@ start_game() {  # program, name
   (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
      KIT_FLIP_TIMES="$work/flips" SDL_AUDIODRIVER=dummy exec "$work/game/bin/$1" 2>"$work/$2.err") &
   game_pid=$!
-  window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    alive || fail "$2: the program ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$2: no window appeared"
-  # Started: SDL answers the signals from here on (slow in a sanitizer build).
-  for _ in $(seq 600); do grep -q "kit started" "$log" 2>/dev/null && return; sleep 0.1; done
-  fail "$2: the kit did not start"
+  # The flip-time record is opened once the kit has started: SDL answers the signals from then on.
+  wait_for_window "$2"
 }
 
 # The program's window now (its first one may have been replaced since) takes the focus.
@@ -57,20 +48,6 @@ focus_game() {
   window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | tail -n1)
   [ -n "$window" ] || fail "$1: the window is gone"
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
-}
-
-# The program's shown frames, as KIT_FLIP_TIMES records them (written in runs of 60).
-frames() { [ -f "$work/flips" ] && wc -l <"$work/flips" || echo 0; }
-# Waits until the game has run on for more than a second of frames from now: past the title's loading
-# and a stage's start (slow in a sanitizer build: up to 60 s), so the signal does not wait for them.
-run_on() {
-  local from=$(frames)
-  for _ in $(seq 600); do
-    [ "$(frames)" -ge $((from + 120)) ] && return
-    alive || fail "$1: the program ended"
-    sleep 0.1
-  done
-  fail "$1: the game showed no frames"
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
