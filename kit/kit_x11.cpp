@@ -7,8 +7,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <csignal>
-
 #include "kit_internal.h"
 
 namespace kit {
@@ -40,9 +38,6 @@ int on_error(Display *display, XErrorEvent *error) {
 }  // namespace
 
 void watch_display() {
-  // A write to a display server that has gone away must fail, not kill the process with SIGPIPE before
-  // Xlib can report the lost connection to on_lost_connection.
-  std::signal(SIGPIPE, SIG_IGN);
   XSetIOErrorHandler(on_lost_connection);
   window_starting = true;
   our_window = 0;
