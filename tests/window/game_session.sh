@@ -35,12 +35,19 @@ start_display() {
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
   : >"$work/display"
-  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-  wm_pid=$!
-  # The window manager is up once it marks the root window (else the game's window may map unmanaged).
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return
-    sleep 0.1
+  # The window manager is up once it marks the root window (else the game's window may map unmanaged);
+  # one that ended before that is started again.
+  local attempt
+  for attempt in 1 2 3; do
+    matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 300); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
   done
   fail "the window manager did not start"
 }
