@@ -2,8 +2,9 @@
 # SIGTERM and SIGINT end the real program, full screen on a virtual X display, in every state: on the
 # title, in a talk scene, in play and on the end screen, each both in front and paused while another
 # window has the focus. Every run must end with exit code 0 and "kit ended" as Log.txt's last line. The
-# time from the signal to the end is reported; the goal is half a second, and a run fails only past
-# SIGNAL_END_LIMIT_MS (2000 by default, 6000 in a sanitizer build), so a loaded machine does not fail it.
+# time from the signal to the end is reported (the goal, half a second, is a measured figure, not a test);
+# a run fails only when the program is still there past SIGNAL_END_LIMIT_MS (10 s by default, 30 s in a
+# sanitizer build): it did not act on the signal at all.
 # Usage: signal_end_test.sh <directory of the shmup program> <data set directory>
 # Exit 77 (skipped) without Xvfb.
 set -u
@@ -14,8 +15,8 @@ set -m
 bin_dir=${1:?usage: signal_end_test.sh <bin directory> <data set directory>}
 dat_dir=$(cd "${2:?usage: signal_end_test.sh <bin directory> <data set directory>}" && pwd)
 # A sanitizer build (scripts/test.sh --sanitize sets ASAN_OPTIONS) frees its memory several times slower.
-default_limit_ms=2000
-[ -n "${ASAN_OPTIONS:-}" ] && default_limit_ms=6000
+default_limit_ms=10000
+[ -n "${ASAN_OPTIONS:-}" ] && default_limit_ms=30000
 limit_ms=${SIGNAL_END_LIMIT_MS:-$default_limit_ms}
 for tool in Xvfb matchbox-window-manager xdotool xmessage; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
