@@ -83,6 +83,16 @@ wait_for_window() {  # name of the run; sets window
   fail "$1: no window appeared"
 }
 
+# Starts the program at <path> from the work folder (not its own), its stderr in <name>.err, and waits
+# for its window.
+start_program() {  # path, name
+  rm -f "$work/flips"
+  (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
+     KIT_FLIP_TIMES="$work/flips" SDL_AUDIODRIVER=dummy exec "$1" 2>"$work/$2.err") &
+  game_pid=$!
+  wait_for_window "$2"
+}
+
 # The program's shown frames, as KIT_FLIP_TIMES records them (written in runs of 60).
 frames() { [ -f "$work/flips" ] && wc -l <"$work/flips" || echo 0; }
 # Waits until the program has shown more than the given number of frames from now (default 120; more

@@ -31,15 +31,9 @@ mkdir -p "$work/game/bin" "$work/bare/bin/Log.txt"
 cp "$bin_dir/shmup" "$work/game/bin/" && cp "$bin_dir/shmup" "$work/bare/bin/" || fail "cannot copy the program"
 ln -s "$dat_dir" "$work/game/dat"
 
-# Starts <layout>/bin/shmup from the work folder (not its own) and waits for its window.
+# Starts <layout>/bin/shmup and waits for its window.
 window=""
-start_game() {
-  rm -f "$work/flips"
-  (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
-     KIT_FLIP_TIMES="$work/flips" SDL_AUDIODRIVER=dummy exec "$1/bin/shmup" 2>"$work/$2.err") &
-  game_pid=$!
-  wait_for_window "$2"
-}
+start_game() { start_program "$1/bin/shmup" "$2"; }
 
 # Cuts the program's connection from the X server's side (its first window may have been replaced since).
 kill_client() {

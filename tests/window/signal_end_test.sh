@@ -34,14 +34,11 @@ hold_key() {  # key, seconds
   xdotool keyup "$1"
 }
 
-# Starts a program and waits for its window.
+# Starts a program and waits for its window: the flip-time record is opened once the kit has started,
+# and SDL answers the signals from then on.
 start_game() {  # program, name
-  rm -f "$work/flips" "$log"
-  (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KIT_LOCK_PATH="$work/lock" \
-     KIT_FLIP_TIMES="$work/flips" SDL_AUDIODRIVER=dummy exec "$work/game/bin/$1" 2>"$work/$2.err") &
-  game_pid=$!
-  # The flip-time record is opened once the kit has started: SDL answers the signals from then on.
-  wait_for_window "$2"
+  rm -f "$log"
+  start_program "$work/game/bin/$1" "$2"
 }
 
 # The program's window now (its first one may have been replaced since) takes the focus.
