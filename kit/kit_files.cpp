@@ -93,8 +93,8 @@ FILE *log_open_error(const char *op, const char *path) {
 // A regular file of at most max_bytes opened for reading, else null with a Log.txt line naming op and
 // path. Nothing blocks: a named pipe or a device is refused by its kind before it is opened, and the
 // open does not wait either, should the path be swapped for one in between (its kind is checked again
-// on what was opened).
-FILE *open_regular_file(const char *op, const char *path, size_t max_bytes) {
+// on what was opened). Its size when opened goes to *size where asked for.
+FILE *open_regular_file(const char *op, const char *path, size_t max_bytes, size_t *size = nullptr) {
   if (!path) {
     log_line("%s: no path", op);
     return nullptr;
@@ -110,7 +110,10 @@ FILE *open_regular_file(const char *op, const char *path, size_t max_bytes) {
   const char *why = refusal(st, max_bytes);
   FILE *fp = nullptr;
   if (!why && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) fp = fdopen(fd, "rb");
-  if (fp) return fp;
+  if (fp) {
+    if (size) *size = size_t(st.st_size);
+    return fp;
+  }
   if (!why) why = strerror(errno);
   if (fd >= 0) close(fd);
   if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_bytes)
@@ -124,13 +127,13 @@ FILE *open_regular_file(const char *op, const char *path, size_t max_bytes) {
 
 bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out) {
   out.clear();
-  FILE *fp = open_regular_file(op, path, max_bytes);
+  size_t size = 0;
+  FILE *fp = open_regular_file(op, path, max_bytes, &size);
   if (!fp) return false;
   // The size the file had when opened sizes the buffer once, so a large file is not copied again as
   // the buffer grows; reading then goes on to the end, since the file may change while it is read.
-  struct stat st;
-  if (fstat(fileno(fp), &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= max_bytes) {
-    out.resize(size_t(st.st_size));
+  if (size > 0) {
+    out.resize(size);
     out.resize(fread(out.data(), 1, out.size(), fp));
   }
   unsigned char chunk[65536];

@@ -142,10 +142,16 @@ static int create_bullet_at(int b, double x, double y, double angle, double spee
   return slot;
 }
 
+// Fills the slot with a bullet at the owner in the owner's bullet kind and colour.
+static void place_at_owner(int b, int slot, double angle, double speed) {
+  const Enemy &owner = enemies[barrages[b].owner];
+  place_bullet(b, slot, owner.x, owner.y, angle, speed, owner.bullet_kind, owner.bullet_colour);
+}
+
 // One bullet at the owner in the owner's bullet kind and colour.
 static void create_bullet(int b, double angle, double speed) {
-  const Enemy &owner = enemies[barrages[b].owner];
-  create_bullet_at(b, owner.x, owner.y, angle, speed, owner.bullet_kind, owner.bullet_colour);
+  int slot = take_bullet_slot(b);
+  if (slot != -1) place_at_owner(b, slot, angle, speed);
 }
 
 // ---- the patterns (c is the barrage's count) ----
@@ -193,8 +199,7 @@ static bool spread(int b, double base_speed) {
   if (slot == -1) return true;
   double angle = get_owner_to_player_angle(b) + roll_signed(GAME_PI / 4);
   double speed = base_speed + roll_signed(SPREAD_SPEED_ROLL);
-  const Enemy &owner = enemies[barrages[b].owner];
-  place_bullet(b, slot, owner.x, owner.y, angle, speed, owner.bullet_kind, owner.bullet_colour);
+  place_at_owner(b, slot, angle, speed);
   return true;
 }
 
