@@ -78,9 +78,14 @@ done
 sleep 0.5
 kill -0 "$second_pid" 2>/dev/null || fail "the second copy did not wait for its message box"
 [ -n "${SINGLE_COPY_SHOT:-}" ] && command -v import >/dev/null && import -window root "$SINGLE_COPY_SHOT"
-xdotool windowactivate --sync "$box" 2>/dev/null
-xdotool key --window "$box" Return
-for _ in $(seq 100); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; done
+# Return closes the box; a slow machine may not have given it the focus yet, so press again each second
+# (at most 30 s) until the copy ends.
+for _ in $(seq 30); do
+  xdotool windowactivate --sync "$box" 2>/dev/null
+  xdotool key --window "$box" Return
+  for _ in $(seq 10); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$second_pid" 2>/dev/null || break
+done
 kill -0 "$second_pid" 2>/dev/null && fail "the second copy did not end once its message box was closed"
 wait "$second_pid"
 code=$?
