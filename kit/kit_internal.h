@@ -182,6 +182,7 @@ void note_missing_file(const char *op, const char *path);
 void watch_display();  // from SDL's start: the X connection's loss and errors about the window being made
 void watch_window();   // the window made: X errors about it, and its DestroyNotify
 void x11_handle_event(const SDL_SysWMmsg *message);  // a window-system event: our window's destruction?
+bool x11_without_window_manager();  // on X, and the root window names no live window manager (a bare X session)
 
 // The steady clock in ns, and a marked moment (what, its start and end, a detail) written beside the flip
 // times when KIT_FLIP_TIMES records them.

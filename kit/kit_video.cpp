@@ -390,8 +390,17 @@ bool video_open_window() {
   bool windowed = s.want_windowed || (env && std::strcmp(env, "1") == 0);
   s.fullscreen = !windowed;
   Uint32 flags = s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  s.window = SDL_CreateWindow(kGameName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                              kScreenHeight, flags);
+  SDL_Rect place = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
+  // Desktop full screen asks the window manager to cover the display. A bare X session (an X server and
+  // the game: a kiosk, a cabinet) has none, so there the window covers the first display itself.
+  SDL_Rect display;
+  if (s.fullscreen && x11_without_window_manager() && SDL_GetDisplayBounds(0, &display) == 0) {
+    flags = SDL_WINDOW_BORDERLESS;
+    place = display;
+    log_line("no window manager: a borderless window over the display, %d x %d at %d, %d", display.w, display.h,
+             display.x, display.y);
+  }
+  s.window = SDL_CreateWindow(kGameName, place.x, place.y, place.w, place.h, flags);
   if (!s.window) {
     log_line("cannot open the window: %s", SDL_GetError());
     return false;

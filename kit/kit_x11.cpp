@@ -4,8 +4,12 @@
 // forced close): end_after_window_destroyed, as soon as its DestroyNotify or the first X error about it
 // comes, since SDL would wait for ever to unmap the gone window and the GL driver draws into it with a
 // size it never got.
+// Also whether a window manager runs at all: desktop full screen is its work, and a bare X session has none.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <cstring>
 
 #include "kit_internal.h"
 
@@ -23,6 +27,23 @@ int glx_first_error = -1;      // the GLX extension's first error code (-1: unkn
 XErrorHandler earlier_handler = nullptr;
 
 int on_lost_connection(Display *) { end_after_lost_display(); }
+
+int ignore_error(Display *, XErrorEvent *) { return 0; }
+
+// The window that <on> names in _NET_SUPPORTING_WM_CHECK, or 0 (no such property, or not readable).
+Window supporting_wm_check(Display *display, Atom check, Window on) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char *data = nullptr;
+  Window named = 0;
+  if (XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) ==
+          Success &&
+      type == XA_WINDOW && format == 32 && items == 1 && data)
+    named = Window(reinterpret_cast<unsigned long *>(data)[0]);
+  if (data) XFree(data);
+  return named;
+}
 
 bool is_window_error(int code) {
   return code == BadWindow || code == BadDrawable ||
@@ -44,6 +65,24 @@ void watch_display() {
   glx_first_error = -1;
   const XErrorHandler earlier = XSetErrorHandler(on_error);
   if (earlier != on_error) earlier_handler = earlier;
+}
+
+bool x11_without_window_manager() {
+  const char *driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  Display *display = XOpenDisplay(nullptr);  // SDL's own connection is out of reach before a window exists
+  if (!display) return false;
+  // An EWMH window manager names its check window on the root window, and the check window names itself;
+  // a name left behind by a manager that has ended points at a window that is gone (an error, ignored here
+  // rather than taken for our window's).
+  const XErrorHandler handler = XSetErrorHandler(ignore_error);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const Window named = supporting_wm_check(display, check, DefaultRootWindow(display));
+  const bool running = named != 0 && supporting_wm_check(display, check, named) == named;
+  XSync(display, False);
+  XSetErrorHandler(handler);
+  XCloseDisplay(display);
+  return !running;
 }
 
 void watch_window() {

@@ -27,14 +27,16 @@ copy_programs() {
   ln -s "$dat_dir" "$work/game/dat"
 }
 
-# A free display chosen by the server itself, with a window manager.
-start_display() {
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# A free display chosen by the server itself, with a window manager; with "none", without one, as a
+# bare X session (an X server and the game) has.
+start_display() {  # [screen size, default 640x480] [none]
+  Xvfb -displayfd 3 -screen 0 "${1:-640x480}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
   : >"$work/display"
+  [ "${2:-}" = none ] && return
   # The window manager is up once it marks the root window (else the game's window may map unmanaged);
   # one that ended before that is started again.
   local attempt
