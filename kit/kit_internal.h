@@ -183,6 +183,7 @@ void watch_display();  // from SDL's start: the X connection's loss and errors a
 void watch_window();   // the window made: X errors about it, and its DestroyNotify
 void x11_handle_event(const SDL_SysWMmsg *message);  // a window-system event: our window's destruction?
 bool x11_without_window_manager();  // on X, and the root window names no live window manager (a bare X session)
+void x11_take_back_keyboard();      // in a bare X session, the keyboard held by no window: our window takes it
 
 // The steady clock in ns, and a marked moment (what, its start and end, a detail) written beside the flip
 // times when KIT_FLIP_TIMES records them.

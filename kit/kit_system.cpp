@@ -492,6 +492,8 @@ int PumpWindowMessages() {
       handle_event(event);
       pump_events();
     }
+    // With no window manager to hand the keyboard back, the game takes it once nobody holds it.
+    if (!s.window_focused) x11_take_back_keyboard();
   }
   if (s.window_closed) return 1;
   return 0;

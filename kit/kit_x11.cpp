@@ -4,7 +4,8 @@
 // forced close): end_after_window_destroyed, as soon as its DestroyNotify or the first X error about it
 // comes, since SDL would wait for ever to unmap the gone window and the GL driver draws into it with a
 // size it never got.
-// Also whether a window manager runs at all: desktop full screen is its work, and a bare X session has none.
+// Also whether a window manager runs at all: desktop full screen is its work, and a bare X session has none;
+// there nothing hands the keyboard back to the game once another program has taken it and let it go.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,6 +26,8 @@ bool window_starting = false;  // the window is being made: any window error is 
 Window our_window = 0;         // the game window's X id once made (0: none, or not on X)
 int glx_first_error = -1;      // the GLX extension's first error code (-1: unknown)
 XErrorHandler earlier_handler = nullptr;
+Display *our_display = nullptr;       // SDL's connection, once the window is made on X
+bool without_window_manager = false;  // the last check found no window manager: a bare X session
 
 int on_lost_connection(Display *) { end_after_lost_display(); }
 
@@ -62,12 +65,14 @@ void watch_display() {
   XSetIOErrorHandler(on_lost_connection);
   window_starting = true;
   our_window = 0;
+  our_display = nullptr;
   glx_first_error = -1;
   const XErrorHandler earlier = XSetErrorHandler(on_error);
   if (earlier != on_error) earlier_handler = earlier;
 }
 
 bool x11_without_window_manager() {
+  without_window_manager = false;
   const char *driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return false;
   Display *display = XOpenDisplay(nullptr);  // SDL's own connection is out of reach before a window exists
@@ -82,7 +87,19 @@ bool x11_without_window_manager() {
   XSync(display, False);
   XSetErrorHandler(handler);
   XCloseDisplay(display);
-  return !running;
+  without_window_manager = !running;
+  return without_window_manager;
+}
+
+void x11_take_back_keyboard() {
+  if (!without_window_manager || our_window == 0 || !our_display || !state().window) return;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(our_display, &focus, &revert);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(our_display, our_window, &attributes)) return;
+  // Held by no window (none, the pointer's, the root's): the program that had it has let it go or ended.
+  if (focus == None || focus == PointerRoot || focus == attributes.root) SDL_SetWindowInputFocus(state().window);
 }
 
 void watch_window() {
@@ -91,6 +108,7 @@ void watch_window() {
   SDL_VERSION(&info.version);
   if (!state().window || !SDL_GetWindowWMInfo(state().window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   our_window = info.info.x11.window;
+  our_display = info.info.x11.display;
   int opcode = 0, first_event = 0;
   if (!XQueryExtension(info.info.x11.display, "GLX", &opcode, &first_event, &glx_first_error)) glx_first_error = -1;
   // The window's DestroyNotify comes through as a window-system event.

@@ -2,16 +2,16 @@
 # The real program full screen in a bare X session: a 1920 x 1080 virtual display with no window manager
 # (an X server and the game, as a kiosk or cabinet starts it). The window covers the display, the whole
 # picture shows letterboxed (1440 x 1080 in the middle, black bars left and right), the keys reach the
-# game without a window manager to give it the focus (Down and Up move through the title menu, Z starts a
-# game), play goes on (a full-screen window that thinks it is in the background pauses), Escape held
-# returns to the title and a press of Escape quits with exit code 0.
+# game without a window manager to give it the focus, also after another program had the keyboard (Down
+# and Up move through the title menu, Z starts a game), play goes on (a full-screen window that thinks it
+# is in the background pauses), Escape held returns to the title and a press of Escape quits with 0.
 # Usage: bare_session_test.sh <directory of the shmup program> <data set directory>
 # Exit 77 (skipped) without Xvfb. GAME_TEST_SHOTS=<directory> keeps the screen shots (title, menu, play).
 set -u
 
 bin_dir=${1:?usage: bare_session_test.sh <bin directory> <data set directory>}
 dat_dir=$(cd "${2:?usage: bare_session_test.sh <bin directory> <data set directory>}" && pwd)
-for tool in Xvfb xdotool xprop xwininfo import convert identify compare; do
+for tool in Xvfb xdotool xprop xwininfo xmessage import convert identify compare; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -f "$dat_dir/img/board/title.png" ] || { echo "FAIL: no data set at $dat_dir"; exit 1; }
@@ -74,6 +74,18 @@ for bar in "$left_bar" "$right_bar"; do
 done
 [ "$geometry" = 1920x1080+0+0 ] || fail "the window is $geometry, not the display's 1920x1080+0+0"
 echo "the picture fills $picture, black bars beside it"
+grep -q "no window manager" "$work/game/bin/Log.txt" || fail "Log.txt does not say that no window manager runs"
+
+# Another program takes the keyboard (the game pauses, as a full-screen game in the background does) and
+# ends. No window manager hands the keyboard back, so the game takes it again and plays on.
+xmessage -geometry 200x60+10+10 "another program" >/dev/null 2>&1 &
+other_pid=$!
+other=$(timeout 60 xdotool search --sync --onlyvisible --classname xmessage 2>/dev/null | head -n1)
+[ -n "$other" ] || fail "the other program's window did not show"
+timeout 20 xdotool windowfocus --sync "$other" || fail "the other program did not take the keyboard"
+give_focus_back
+run_on "after another program had the keyboard"
+echo "another program had the keyboard and ended: the game took it back"
 
 # Keys reach the game and play is not paused: Down moves the menu's cursor to Quit, Up back to Start.
 run_on "the title"
