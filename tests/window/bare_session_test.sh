@@ -4,14 +4,15 @@
 # picture shows letterboxed (1440 x 1080 in the middle, black bars left and right), the keys reach the
 # game without a window manager to give it the focus, also after another program had the keyboard (Down
 # and Up move through the title menu, Z starts a game), play goes on (a full-screen window that thinks it
-# is in the background pauses), Escape held returns to the title and a press of Escape quits with 0.
+# is in the background pauses), Escape held returns to the title and a press of Escape quits with 0. The
+# root window's mark of a window manager that has died does not count as one.
 # Usage: bare_session_test.sh <directory of the shmup program> <data set directory>
 # Exit 77 (skipped) without Xvfb. GAME_TEST_SHOTS=<directory> keeps the screen shots (title, menu, play).
 set -u
 
 bin_dir=${1:?usage: bare_session_test.sh <bin directory> <data set directory>}
 dat_dir=$(cd "${2:?usage: bare_session_test.sh <bin directory> <data set directory>}" && pwd)
-for tool in Xvfb xdotool xprop xwininfo xmessage import convert identify compare; do
+for tool in Xvfb matchbox-window-manager xdotool xprop xwininfo xmessage import convert identify compare; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -f "$dat_dir/img/board/title.png" ] || { echo "FAIL: no data set at $dat_dir"; exit 1; }
@@ -132,4 +133,26 @@ wait "$game_pid"
 code=$?
 game_pid=""
 [ "$code" = 0 ] || fail "exit code $code"
-echo "PASS: quit with exit code 0"
+echo "quit with exit code 0"
+
+# A window manager killed where it stood leaves its mark on the root window, naming a window that is gone:
+# still no window manager. (Another program keeps the display open, or the server would reset and clear it.)
+xmessage -geometry 200x60+10+10 "holds the display" >/dev/null 2>&1 &
+other_pid=$!
+timeout 60 xdotool search --sync --onlyvisible --classname xmessage >/dev/null 2>&1 || fail "xmessage did not show"
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+kill -9 "$wm_pid"
+wait "$wm_pid" 2>/dev/null
+wm_pid=""
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "the killed manager left no mark"
+start_program "$work/game/bin/shmup" stale_mark
+geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+  /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h "+" x "+" y }')
+[ "$geometry" = 1920x1080+0+0 ] || fail "under a dead manager's mark the window is $geometry"
+grep -q "no window manager" "$work/game/bin/Log.txt" || fail "Log.txt does not say that no window manager runs"
+echo "PASS: a dead window manager's mark: the window covers the display too"
