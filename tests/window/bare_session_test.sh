@@ -146,8 +146,7 @@ for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done
-kill -9 "$wm_pid"
-wait "$wm_pid" 2>/dev/null
+{ kill -9 "$wm_pid" && wait "$wm_pid"; } 2>/dev/null
 wm_pid=""
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "the killed manager left no mark"
 start_program "$work/game/bin/shmup" stale_mark
