@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -57,15 +58,19 @@ uint64_t next_random() {
   return result;
 }
 
-// The per-user lock that keeps a second copy of the game from starting, where no other user can put a
+// The per-user lock that keeps a second copy of the game from starting lies where no other user can put a
 // file first: the user's runtime folder, else the program's own folder (the working directory, beside
-// Log.txt). KIT_LOCK_PATH overrides the path (tests run copies side by side).
-std::string default_lock_path() {
-  if (const char *env = std::getenv("KIT_LOCK_PATH"); env && *env) return env;
+// Log.txt). These are the places tried, in that order; KIT_LOCK_PATH names the one place instead (tests
+// run copies side by side).
+std::vector<std::string> lock_places() {
+  if (const char *env = std::getenv("KIT_LOCK_PATH"); env && *env) return {env};
+  std::vector<std::string> places;
   // A relative runtime folder is no runtime folder (the convention says to ignore it).
-  if (const char *dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir == '/') return std::string(dir) + "/" + kLockFileName;
+  if (const char *dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir == '/')
+    places.push_back(std::string(dir) + "/" + kLockFileName);
   std::error_code error;
-  return (std::filesystem::current_path(error) / kLockFileName).string();
+  places.push_back((std::filesystem::current_path(error) / kLockFileName).string());
+  return places;
 }
 
 int elapsed_ms();
@@ -120,26 +125,38 @@ void note_refusal(const std::string &text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameName, message.c_str(), nullptr);
 }
 
-// The lock is opened without following a symbolic link. Where it cannot be made at all (a folder the
-// player cannot write, such as a system-wide install), the game runs without it and says so.
-bool take_lock(const std::string &path) {
+// The lock is taken in the first place where it can be made; only another live copy holding it refuses
+// the start. A place that cannot take it (a missing or stale runtime folder, one the player may not write,
+// a system-wide install) passes to the next, and where none can, the game runs without a lock. Either way
+// stderr and Log.txt say why. The lock is opened without following a symbolic link: a link in its place
+// was put there by someone else, so that place is passed over too.
+bool take_lock(const std::vector<std::string> &places) {
   State &s = state();
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    s.lock_note = "lock " + path + ": cannot be made (" + strerror(errno) + "); a second copy is not kept out";
-    fprintf(stderr, "%s\n", s.lock_note.c_str());
-    return true;
+  std::string passed;  // why each place before the one taken was passed over
+  for (const std::string &path : places) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int error = fd < 0 ? errno : flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (fd >= 0 && (error == 0 || error == EWOULDBLOCK) && !passed.empty()) {
+      s.lock_note = passed + "; the lock is " + path;
+      fprintf(stderr, "%s\n", s.lock_note.c_str());
+    }
+    if (fd >= 0 && error == 0) {
+      s.lock_fd = fd;
+      return true;
+    }
+    if (fd >= 0) close(fd);
+    if (fd >= 0 && error == EWOULDBLOCK) {
+      note_refusal("lock " + path + ": another copy is running");
+      return false;
+    }
+    struct stat link;
+    const std::string why = fd < 0 && error == ELOOP && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)
+                                ? "a symbolic link is there, not followed"
+                                : strerror(error);
+    passed += (passed.empty() ? "" : "; ") + ("lock " + path + ": cannot be made (" + why + ")");
   }
-  if (fd < 0) {
-    note_refusal("lock " + path + ": cannot open (" + strerror(errno) + ")");
-    return false;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    note_refusal("lock " + path + ": another copy is running");
-    close(fd);
-    return false;
-  }
-  s.lock_fd = fd;
+  s.lock_note = passed + "; a second copy is not kept out";
+  fprintf(stderr, "%s\n", s.lock_note.c_str());
   return true;
 }
 
@@ -401,7 +418,10 @@ int StartUpKit() {
   if (s.started) return 0;
   if (s.test_mode) {
     if (s.test.fail_start_up) return -1;
-    if (s.test.lock_path && !take_lock(s.test.lock_path)) return -1;
+    std::vector<std::string> places;
+    for (const char *place : {s.test.lock_path, s.test.lock_fallback_path})
+      if (place) places.push_back(place);
+    if (!places.empty() && !take_lock(places)) return -1;
     open_log();
     if (!ensure_renderer()) {
       release_lock();
@@ -417,7 +437,7 @@ int StartUpKit() {
   // before Xlib can report the lost connection (then the program ends with its own code and a line).
   signal(SIGPIPE, SIG_IGN);
   enter_program_directory();
-  if (!take_lock(default_lock_path())) return -1;
+  if (!take_lock(lock_places())) return -1;
   open_log();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log_line("no display: %s", SDL_GetError());

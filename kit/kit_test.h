@@ -33,6 +33,7 @@ struct KitTestConfig {
   int clock_ms_per_flip = 0;        // extra virtual ms each flip costs (0: only sleeps move the clock)
   bool fail_start_up = false;       // StartUpKit returns -1 (no display)
   const char *lock_path = nullptr;  // take the single-copy lock at this path (null: no lock in test mode)
+  const char *lock_fallback_path = nullptr;  // the next place tried where lock_path cannot take the lock
   bool record_calls = true;         // keep the call log below
   bool draw = true;                 // false: clears, images, rectangles and text draw nothing and flips capture no frame
                                     // (calls are still recorded); long scripted runs turn drawing on only where they look

@@ -177,32 +177,61 @@ TEST_F(KitSystem, SecondCopyIsRefused) {
   close(third);
 }
 
-// The lock is never reached through a symbolic link; where it cannot be made at all (a folder the player
-// may not write), the game runs without it and Log.txt says so.
-TEST_F(KitSystem, LockIsNotFollowedThroughALinkAndAnUnmakeableLockIsNoted) {
-  const std::string target = path("elsewhere"), lock = path("game.lock");
-  std::filesystem::create_symlink(target, lock);
+// A place that cannot take the lock passes to the next, and where none can the game runs without one:
+// only another live copy refuses the start. Log.txt and stderr say which places were passed over and why.
+// A symbolic link in the lock's place is never followed.
+TEST_F(KitSystem, LockPassesOverPlacesThatCannotTakeItAndOnlyALiveCopyRefuses) {
+  const std::string target = path("elsewhere"), link = path("linked.lock"), next = path("next.lock");
+  std::filesystem::create_symlink(target, link);
+  file("plain", "");
+  const std::string missing = path("gone/run/game.lock"), under_file = path("plain/game.lock");
+  const std::string sys = "/sys/stellar_canticle.lock";  // refused even to root
+  const bool sys_refuses = open(sys.c_str(), O_RDWR | O_CREAT, 0600) < 0 && errno == EACCES;
+  struct Case {
+    std::string first, why;
+    bool has_next;
+  } cases[] = {
+      {missing, "No such file or directory", true},
+      {under_file, "Not a directory", true},
+      {link, "a symbolic link is there, not followed", true},
+      {sys, "Permission denied", true},
+      {missing, "No such file or directory", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.first + (c.has_next ? " then " + next : std::string(" alone")));
+    if (c.first == sys && !sys_refuses) continue;
+    KitTestConfig config;
+    config.lock_path = c.first.c_str();
+    config.lock_fallback_path = c.has_next ? next.c_str() : nullptr;
+    kit_test_begin(config);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(StartUpKit(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string note = "lock " + c.first + ": cannot be made (" + c.why + "); " +
+                             (c.has_next ? "the lock is " + next : "a second copy is not kept out");
+    EXPECT_EQ(said, note + "\n");
+    const std::vector<std::string> &log = kit_test_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "0: " + note), log.end());
+    EXPECT_FALSE(std::filesystem::exists(target)) << "nothing was made through the link";
+    const int other = c.has_next ? open(next.c_str(), O_RDWR) : -1;
+    if (c.has_next) EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the next place holds the lock";
+    ShutDownKit();
+    if (c.has_next) EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "released at shut-down";
+    if (other >= 0) close(other);
+  }
+  // Two copies whose first place fails both fall back to the same next place: the second is refused.
+  int other = open(next.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   KitTestConfig config;
-  config.lock_path = lock.c_str();
+  config.lock_path = missing.c_str();
+  config.lock_fallback_path = next.c_str();
   kit_test_begin(config);
   testing::internal::CaptureStderr();
   EXPECT_EQ(StartUpKit(), -1);
   testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(std::filesystem::exists(target)) << "nothing was made through the link";
   ASSERT_FALSE(kit_test_log().empty());
-  EXPECT_EQ(kit_test_log().back(), "0: lock " + lock + ": cannot open (Too many levels of symbolic links)");
-
-  const std::string unmakeable = "/sys/stellar_canticle.lock";  // refused even to root
-  if (open(unmakeable.c_str(), O_RDWR | O_CREAT, 0600) >= 0 || errno != EACCES) GTEST_SKIP() << "/sys takes files here";
-  config.lock_path = unmakeable.c_str();
-  kit_test_begin(config);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(StartUpKit(), 0);
-  const std::string said = testing::internal::GetCapturedStderr();
-  const std::string note = "lock " + unmakeable + ": cannot be made (Permission denied); a second copy is not kept out";
-  EXPECT_EQ(said, note + "\n");
-  const std::vector<std::string> &log = kit_test_log();
-  EXPECT_NE(std::find(log.begin(), log.end(), "0: " + note), log.end());
+  EXPECT_EQ(kit_test_log().back(), "0: lock " + next + ": another copy is running");
+  close(other);
 }
 
 // Log.txt on a full disk: stderr names the file and the reason once, and the run goes on.

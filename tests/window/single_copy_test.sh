@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The single-copy lock of the real program lies where only the player can write: without
-# XDG_RUNTIME_DIR in the program's own folder (never in /tmp, where another user could make it first),
-# else in XDG_RUNTIME_DIR, and never through a symbolic link. A second copy is refused with exit code
-# 255 and the reason on stderr; outside tests and CI it also shows the reason in a message box, which
+# The single-copy lock of the real program lies where only the player can write: in XDG_RUNTIME_DIR,
+# else in the program's own folder (never in /tmp, where another user could make it first). Only another
+# live copy refuses a start: a runtime folder that is missing, that the player may not write (what su and
+# some sudo set-ups leave behind) or that holds a symbolic link in the lock's place (never followed)
+# passes the lock to the program's folder, and stderr and Log.txt say so. A refused copy ends with exit
+# code 255 and the reason on stderr; outside tests and CI it also shows the reason in a message box, which
 # blocks until the player closes it. Under CI (CI set) or with KIT_MESSAGE_BOX=0 nothing blocks.
 # Usage: single_copy_test.sh <directory of the shmup program> <data set directory>
 # Exit 77 (skipped) without Xvfb.
@@ -55,6 +57,24 @@ code=$?
 grep -q "lock $lock: another copy is running" "$work/relative.err" ||
   fail "with a relative XDG_RUNTIME_DIR the lock is not the program folder's: $(head -n1 "$work/relative.err")"
 
+# A runtime folder that is missing or that the player may not write passes the lock to the program's
+# folder, where the running copy still keeps the second one out. Root writes a folder whatever its mode
+# says unless it gives up the capability that lets it, as its copies do here.
+mkdir -m 500 "$work/locked"
+as_player=()
+[ "$(id -u)" = 0 ] && as_player=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+runtime_cases=("$work/gone/run|No such file or directory" "$work/locked|Permission denied")
+for case in "${runtime_cases[@]}"; do
+  dir=${case%|*} why=${case#*|}
+  XDG_RUNTIME_DIR=$dir CI=1 timeout 20 "${as_player[@]}" "$program" 2>"$work/fallback.err"
+  code=$?
+  [ "$code" = 255 ] || fail "with XDG_RUNTIME_DIR=$dir a second copy ended with exit code $code, want 255"
+  grep -qF "lock $dir/stellar_canticle.lock: cannot be made ($why); the lock is $lock" "$work/fallback.err" &&
+    grep -qF "lock $lock: another copy is running" "$work/fallback.err" ||
+    fail "with XDG_RUNTIME_DIR=$dir the lock did not pass to the program's folder: $(head -n2 "$work/fallback.err")"
+  echo "with XDG_RUNTIME_DIR=$dir ($why) a second copy meets the first in the program's folder and is refused"
+done
+
 # A player's second copy shows the reason in a message box and waits for it to be closed. The box is
 # the window of that name that is not the first copy's (xwininfo reads its name where xdotool cannot).
 message_box() {
@@ -99,12 +119,46 @@ code=$?
 game_pid=""
 [ "$code" = 0 ] || fail "the first copy ended with exit code $code"
 
-# With XDG_RUNTIME_DIR the lock lies there, and a symbolic link in its place is not followed.
+# Alone, a copy whose runtime folder cannot take the lock runs with it in the program's folder and says
+# so in Log.txt; one whose runtime folder can take it keeps it there. A symbolic link in the lock's place
+# is not followed.
 ln -s "$work/elsewhere" "$work/run/stellar_canticle.lock"
-XDG_RUNTIME_DIR="$work/run" CI=1 timeout 20 "$program" 2>"$work/linked.err"
-code=$?
-[ "$code" = 255 ] || fail "a copy whose lock is a symbolic link ended with exit code $code, want 255"
+alone_cases=("${runtime_cases[@]}" "$work/run|a symbolic link is there, not followed")
+for case in "${alone_cases[@]}"; do
+  dir=${case%|*} why=${case#*|}
+  rm -f "$work/game/bin/Log.txt"
+  XDG_RUNTIME_DIR=$dir CI=1 "${as_player[@]}" "$program" 2>"$work/alone.err" &
+  game_pid=$!
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "with XDG_RUNTIME_DIR=$dir the copy ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "with XDG_RUNTIME_DIR=$dir the copy showed no window"
+  flock -n "$lock" true && fail "with XDG_RUNTIME_DIR=$dir the lock in the program's folder is not held"
+  grep -qF "lock $dir/stellar_canticle.lock: cannot be made ($why); the lock is $lock" "$work/game/bin/Log.txt" ||
+    fail "with XDG_RUNTIME_DIR=$dir Log.txt does not say where the lock went"
+  kill "$game_pid"
+  wait "$game_pid"
+  code=$?
+  game_pid=""
+  [ "$code" = 0 ] || fail "with XDG_RUNTIME_DIR=$dir the copy ended with exit code $code"
+  echo "alone, with XDG_RUNTIME_DIR=$dir ($why) the copy ran with the lock in the program's folder"
+done
 [ -e "$work/elsewhere" ] && fail "the lock was made through the symbolic link"
-grep -q "lock $work/run/stellar_canticle.lock: cannot open (Too many levels of symbolic links)" "$work/linked.err" ||
-  fail "stderr does not name the linked lock"
-echo "PASS: the lock lies in the program's folder or XDG_RUNTIME_DIR, is not followed through a link, and a refused copy says why"
+
+rm "$work/run/stellar_canticle.lock"
+XDG_RUNTIME_DIR="$work/run" "$program" 2>"$work/runtime.err" &
+game_pid=$!
+for _ in $(seq 200); do
+  [ -f "$work/run/stellar_canticle.lock" ] && ! flock -n "$work/run/stellar_canticle.lock" true && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the copy with a runtime folder ended at its start"
+  sleep 0.1
+done
+flock -n "$work/run/stellar_canticle.lock" true && fail "the lock in XDG_RUNTIME_DIR is not held"
+kill "$game_pid"
+wait "$game_pid"
+game_pid=""
+echo "PASS: the lock lies in XDG_RUNTIME_DIR or the program's folder, passes over a place that cannot take it, is not followed through a link, and only a live copy refuses a start, saying why"
