@@ -190,8 +190,6 @@ int read_pad() {
 }
 
 void input_open() {
-  // A is always the south button, also on pads that print A on the east one; the environment may say otherwise.
-  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   // SDL reads extra layouts from SDL_GAMECONTROLLERCONFIG and SDL_GAMECONTROLLERCONFIG_FILE here.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     log_line("no joypad support: %s", SDL_GetError());

@@ -259,6 +259,18 @@ void sleep_until_ns(int64_t deadline_ns) {
   }
 }
 
+// Every SDL hint the kit sets, in one place, set before SDL starts any thread of its own. SDL's hint list
+// has no lock, and the threads SDL starts read it as they begin (the audio device's thread, and an audio
+// driver's device watcher, when the audio starts), so a hint set while one of them runs is a data race;
+// so is starting a subsystem then, as each adds entries of its own. StartUpKit sets these first and
+// starts the audio last.
+void set_sdl_hints() {
+  // No vsync: the kit's flip deadline is the one pacer (see FlipToScreen).
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // A is always the south button, also on pads that print A on the east one; the environment may say otherwise.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+}
+
 // The window has one pacer, the kit's deadline: SDL is asked for no vsync, since where the driver has
 // none (a virtual machine, Mesa's software GL) SDL would sleep inside its present as a second pacer.
 void start_pacing() {
@@ -439,6 +451,7 @@ int StartUpKit() {
   enter_program_directory();
   if (!take_lock(lock_places())) return -1;
   open_log();
+  set_sdl_hints();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log_line("no display: %s", SDL_GetError());
     return refuse_start();
@@ -464,8 +477,9 @@ int StartUpKit() {
   s.window_focused = true;
   s.window_minimized = false;
   seed_random(static_cast<uint64_t>(time(nullptr)) ^ static_cast<uint64_t>(clock_ns()));
-  sound_open_device();
   input_open();
+  // Last: the audio starts SDL's first threads, and no hint or subsystem may change after that.
+  sound_open_device();
   start_pacing();
   log_line("kit started (%s)", s.fullscreen ? "full screen" : "window");
   return 0;

@@ -405,8 +405,6 @@ bool video_open_window() {
     log_line("cannot open the window: %s", SDL_GetError());
     return false;
   }
-  // No vsync: the kit's flip deadline is the one pacer (see FlipToScreen).
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
   if (!s.renderer) {
     log_line("no accelerated renderer (%s); drawing in software", SDL_GetError());
