@@ -134,21 +134,21 @@ bool take_lock(const std::vector<std::string> &places) {
   State &s = state();
   std::string passed;  // why each place before the one taken was passed over
   for (const std::string &path : places) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     const int error = fd < 0 ? errno : flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (fd >= 0 && (error == 0 || error == EWOULDBLOCK) && !passed.empty()) {
-      s.lock_note = passed + "; the lock is " + path;
-      fprintf(stderr, "%s\n", s.lock_note.c_str());
-    }
-    if (fd >= 0 && error == 0) {
-      s.lock_fd = fd;
-      return true;
-    }
-    if (fd >= 0) close(fd);
-    if (fd >= 0 && error == EWOULDBLOCK) {
+    if (fd >= 0 && (error == 0 || error == EWOULDBLOCK)) {
+      const std::string note = passed.empty() ? "" : passed + "; the lock is " + path;
+      if (!note.empty()) fprintf(stderr, "%s\n", note.c_str());
+      if (error == 0) {
+        s.lock_fd = fd;
+        s.lock_note = note;
+        return true;
+      }
+      close(fd);
       note_refusal("lock " + path + ": another copy is running");
       return false;
     }
+    if (fd >= 0) close(fd);
     struct stat link;
     const std::string why = fd < 0 && error == ELOOP && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)
                                 ? "a symbolic link is there, not followed"
