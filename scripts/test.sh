@@ -31,8 +31,8 @@ if [ "${1:-}" = "--tsan" ]; then
   # locking ThreadSanitizer cannot follow (it is not built with it); with LP_NUM_THREADS=0 it draws on
   # the kit's thread.
   code=0
-  LP_NUM_THREADS=0 "${norandom[@]}" bash ../../tests/window/kit_audio_test.sh ./kit_audio_start ../window_test/kit_audio 2 ||
-    code=$?
+  LP_NUM_THREADS=0 "${norandom[@]}" bash ../../tests/window/kit_audio_test.sh ./kit_audio_start \
+    ../window_test/kit_audio 2 || code=$?
   [ "$code" = 77 ] && echo "the kit's audio start-and-end run was skipped (no Xvfb)"
   [ "$code" = 0 ] || [ "$code" = 77 ]
   exit 0

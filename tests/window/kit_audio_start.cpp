@@ -164,7 +164,8 @@ bool make_track(const std::string &path, const Track &t) {
   if (lame_init_params(lame) < 0) return false;
   const int frames = t.seconds * t.rate;
   std::vector<int16_t> pcm(size_t(frames) * 2);
-  for (int i = 0; i < frames; ++i) pcm[size_t(i) * 2] = pcm[size_t(i) * 2 + 1] = int16_t(6000 * std::sin(i * (0.03 + i * 1e-9)));
+  for (int i = 0; i < frames; ++i)
+    pcm[size_t(i) * 2] = pcm[size_t(i) * 2 + 1] = int16_t(6000 * std::sin(i * (0.03 + i * 1e-9)));
   std::vector<unsigned char> out(size_t(frames) * 5 / 4 + 7200);
   const std::string part = path + ".part";
   FILE *fp = std::fopen(part.c_str(), "w+b");

@@ -161,4 +161,5 @@ flock -n "$work/run/stellar_canticle.lock" true && fail "the lock in XDG_RUNTIME
 kill "$game_pid"
 wait "$game_pid"
 game_pid=""
-echo "PASS: the lock lies in XDG_RUNTIME_DIR or the program's folder, passes over a place that cannot take it, is not followed through a link, and only a live copy refuses a start, saying why"
+echo "PASS: the lock lies in XDG_RUNTIME_DIR or the program's folder, passes over a place that cannot take it,"
+echo "      is not followed through a link, and only a live copy refuses a start, saying why"
