@@ -59,10 +59,12 @@ grep -q "lock $lock: another copy is running" "$work/relative.err" ||
 
 # A runtime folder that is missing or that the player may not write passes the lock to the program's
 # folder, where the running copy still keeps the second one out. Root writes a folder whatever its mode
-# says unless it gives up the capability that lets it, as its copies do here.
+# says unless it gives up the capability that lets it, as its copies do here: from the inheritable set
+# too, since root's program gets back whatever that set holds (some container runtimes fill it).
 mkdir -m 500 "$work/locked"
 as_player=()
-[ "$(id -u)" = 0 ] && as_player=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+no_override=-dac_override,-dac_read_search
+[ "$(id -u)" = 0 ] && as_player=(setpriv --inh-caps="$no_override" --bounding-set="$no_override" --)
 runtime_cases=("$work/gone/run|No such file or directory" "$work/locked|Permission denied")
 for case in "${runtime_cases[@]}"; do
   dir=${case%|*} why=${case#*|}
