@@ -41,7 +41,8 @@ for _ in $(seq "$runs"); do
       seed=$((seed + 1))
       log="$out/$driver-$ending-$seed.log"
       rm -f "$out/audio.raw"
-      SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$out/audio.raw" timeout 120 "$program" "$out" "$ending" "$seed" \
+      # SDL makes SIGTERM a quit event, which a program stuck in its end never reads: a kill follows.
+      SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$out/audio.raw" timeout -k 10 120 "$program" "$out" "$ending" "$seed" \
         >"$log" 2>&1
       code=$?
       if [ "$code" != 0 ] || grep -q "ThreadSanitizer\|AddressSanitizer\|runtime error" "$log"; then
