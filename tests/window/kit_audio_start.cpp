@@ -1,7 +1,7 @@
 // The real kit with SDL's audio thread calling its mixer, for the start-and-end test (run under
 // ThreadSanitizer too): a window, MP3 tracks of our own (made here with libmp3lame) loaded, played and
 // released at seeded random moments between frames, and one of three ends: ShutDownKit, a return from
-// main with the kit still running (its exit hook stops the audio), or exit() from inside the loop.
+// main with the kit still running (its exit hook stops the audio), or exit() with it still running.
 //
 // It also watches the kit's calls into SDL: once SDL's audio has started its threads, no hint may be set
 // and no other subsystem started. SDL's hint list has no lock and those threads read it as they begin, so
