@@ -1,5 +1,5 @@
 # Sourced by the window benchmarks: a virtual 1280 x 720 X display with a window manager (full screen needs
-# one), as a player's desktop would be, taken down when the calling script exits. Sets DISPLAY and $session.
+# one; XVFB_WINDOW_MANAGER=0 leaves it out), as a player's desktop would be, taken down when the calling script exits. Sets DISPLAY and $session.
 for tool in Xvfb matchbox-window-manager xdotool; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed (bash scripts/deps.sh installs it)"; exit 1; }
 done
@@ -17,7 +17,10 @@ session_pids="$!"
 for _ in $(seq 100); do [ -s "$session/display" ] && break; sleep 0.1; done
 [ -s "$session/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$session/display")"
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-session_pids="$! $session_pids"
+# XVFB_WINDOW_MANAGER=0: a bare X server with no window manager (xinit, a kiosk).
+if [ "${XVFB_WINDOW_MANAGER:-1}" != 0 ]; then
+  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+  session_pids="$! $session_pids"
+fi
 sleep 0.5
 export SDL_AUDIODRIVER=dummy KIT_LOCK_PATH="$session/lock"

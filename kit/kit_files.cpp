@@ -178,6 +178,7 @@ void files_close() {
 using namespace kit;
 
 int OpenKitFile(const char *path, int) {
+  PhaseTimer timed(PhaseFile);
   FILE *fp = open_regular_file("OpenKitFile", path, size_t(kMaxDataFileBytes));
   return fp ? adopt_file(fp, path) : 0;
 }
@@ -198,6 +199,7 @@ int IsKitFileAtEnd(int file) {
 }
 
 int ReadKitFileByte(int file) {
+  PhaseTimer timed(PhaseFile);
   KitFile *f = find_file(file);
   if (!f || f->ended) return -1;
   int c = get(*f);
@@ -209,6 +211,7 @@ int ReadKitFileByte(int file) {
 }
 
 int ReadKitFileLine(char *buf, int size, int file) {
+  PhaseTimer timed(PhaseFile);
   KitFile *f = find_file(file);
   if (!f || !buf || size <= 0) return -1;
   buf[0] = 0;

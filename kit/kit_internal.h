@@ -190,6 +190,29 @@ void x11_take_back_keyboard();      // in a bare X session, the keyboard held by
 int64_t steady_clock_ns();
 void note_flip_mark(const char *what, int64_t start_ns, int64_t end_ns, const char *detail);
 
+// The phases of the main thread's frame, timed only while the KIT_FLIP_TIMES record is written
+// (kit_frame_phases.cpp): each shown frame gets a line with the time spent in each, beside its flip time.
+enum FramePhase { PhasePump, PhaseGameSleep, PhasePacerSleep, PhaseFinish, PhasePresent, PhasePicture, PhaseSound,
+                  PhaseFile, PhaseLog, PhaseText, PhaseCount };
+bool frame_phases_on();
+void frame_phases_start();
+void frame_phases_stop();
+void frame_phase_add(FramePhase phase, int64_t ns);
+void frame_phase_woke_late(int64_t late_ns);  // a sleep woke this long after its deadline
+void write_frame_phases(FILE *record, int64_t flip_ns);
+// Adds the time from its making to its end to a phase (reads no clock while phases are off).
+class PhaseTimer {
+ public:
+  explicit PhaseTimer(FramePhase phase);
+  ~PhaseTimer();
+  PhaseTimer(const PhaseTimer &) = delete;
+  PhaseTimer &operator=(const PhaseTimer &) = delete;
+
+ private:
+  FramePhase phase_;
+  int64_t start_ns_;
+};
+
 // printf into a std::string.
 std::string vformat(const char *format, va_list args);
 

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
 #include "frame_pacer.h"
 #include "kit_internal.h"
@@ -100,6 +99,7 @@ void write_log(const std::string &text) {
   snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms());
   std::string line = prefix + text;
   keep_for_tests(line);
+  PhaseTimer timed(PhaseLog);
   if (s.log && (fprintf(s.log, "%s\n", line.c_str()) < 0 || fflush(s.log) != 0)) note_log_unwritable(errno);
 }
 
@@ -255,8 +255,10 @@ int elapsed_ms() {
 void sleep_until_ns(int64_t deadline_ns) {
   // steady_clock is CLOCK_MONOTONIC; an absolute sleep cannot drift however often it is interrupted.
   timespec until = {time_t(deadline_ns / kNanosecondsPerSecond), long(deadline_ns % kNanosecondsPerSecond)};
+  const bool ahead = frame_phases_on() && clock_ns() < deadline_ns;
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+  if (ahead) frame_phase_woke_late(clock_ns() - deadline_ns);
 }
 
 // Every SDL hint the kit sets, in one place, set before SDL starts any thread of its own. SDL's hint list
@@ -282,12 +284,15 @@ void start_pacing() {
   if (path && *path) {
     flip_times = fopen(path, "w");
     if (!flip_times) log_line("KIT_FLIP_TIMES: %s: %s", path, strerror(errno));
+    if (flip_times) frame_phases_start();
   }
 }
 
 void note_flip_time() {
   if (!flip_times) return;
-  fprintf(flip_times, "%lld\n", static_cast<long long>(clock_ns()));
+  const int64_t now = clock_ns();
+  fprintf(flip_times, "%lld\n", static_cast<long long>(now));
+  write_frame_phases(flip_times, now);
   if (++flips_unwritten >= kFlipTimesFlushEvery) {
     fflush(flip_times);
     flips_unwritten = 0;
@@ -298,6 +303,8 @@ void note_flip_time() {
 
 void note_flip_mark(const char *what, int64_t start_ns, int64_t end_ns, const char *detail) {
   if (!flip_times) return;
+  // A sound load's time counts to the frame it fell in (the sound code marks each load).
+  if (strcmp(what, "load") == 0) frame_phase_add(PhaseSound, end_ns - start_ns);
   fprintf(flip_times, "%s %lld %lld %s\n", what, static_cast<long long>(start_ns), static_cast<long long>(end_ns),
           detail);
 }
@@ -307,6 +314,7 @@ int64_t steady_clock_ns() { return clock_ns(); }
 namespace {
 
 void stop_pacing() {
+  frame_phases_stop();
   if (flip_times) fclose(flip_times);
   flip_times = nullptr;
   flips_unwritten = 0;
@@ -516,6 +524,7 @@ int PumpWindowMessages() {
     return closed ? 1 : 0;
   }
   if (!s.started) return 1;
+  PhaseTimer timed(PhasePump);
   pump_events();
   // An inactive full-screen window pauses the game here until it is active again or closed.
   while (s.fullscreen && (!s.window_focused || s.window_minimized) && !s.window_closed) {
@@ -558,9 +567,18 @@ int FlipToScreen() {
     s.clock_ms += s.test.clock_ms_per_flip;
     return 0;
   }
-  video_finish_frame();
-  if (frame_pacing) sleep_until_ns(frame_pacer.wait_until(clock_ns()));
-  video_show_frame();
+  {
+    PhaseTimer timed(PhaseFinish);
+    video_finish_frame();
+  }
+  if (frame_pacing) {
+    PhaseTimer timed(PhasePacerSleep);
+    sleep_until_ns(frame_pacer.wait_until(clock_ns()));
+  }
+  {
+    PhaseTimer timed(PhasePresent);
+    video_show_frame();
+  }
   note_flip_time();
   return 0;
 }
@@ -572,7 +590,10 @@ int SleepMilliseconds(int ms) {
     if (ms > 0) s.clock_ms += ms;
     return 0;
   }
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms > 0) {
+    PhaseTimer timed(PhaseGameSleep);
+    sleep_until_ns(clock_ns() + int64_t(ms) * 1000000);
+  }
   return 0;
 }
 

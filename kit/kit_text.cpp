@@ -128,6 +128,7 @@ const CachedText *text_texture(Font &font, int font_key, const std::string &line
       }
     }
   }
+  PhaseTimer timed(PhaseText);
   SDL_Color c = {Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), 255};
   SDL_Surface *surface = TTF_RenderUTF8_Blended(font.ttf, line.c_str(), c);
   if (!surface) return nullptr;

@@ -150,6 +150,7 @@ double megabytes(size_t bytes) { return double(bytes) / double(size_t(1) << 20);
 // decoded into one buffer that becomes both textures and is freed: a sheet keeps only its textures.
 std::shared_ptr<Sheet> load_sheet(const char *op, const char *path) {
   State &s = state();
+  PhaseTimer timed(PhasePicture);
   if (!path) {
     log_line("%s: no path", op);
     return nullptr;
