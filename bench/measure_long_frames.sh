@@ -3,9 +3,11 @@
 # and its return to the title, then both stages, their talks and bosses, again and again) with KIT_FLIP_TIMES,
 # where the kit writes after each shown frame where the main thread's time went. Every frame interval over
 # 50 ms is listed with what the game was doing, the kit's phases in it (the rest is the game's own update and
-# drawing calls), how late a sleep woke, the thread's run-queue wait and involuntary switches, and the
-# host's load average and CPU pressure then. A frame whose run-queue wait covers most of its overrun was
-# held by a loaded host, not by the program.
+# drawing calls), how late a sleep woke, the main thread's run-queue wait and involuntary switches, the
+# longest run-queue wait of the program's other threads (the GL driver draws on threads of its own while the
+# main thread waits in the frame's finish), and the host's load average and CPU pressure then. A frame
+# whose run-queue wait covers most of its overrun was held by a loaded host, not by the program.
+# KIT_WARM_UP=0 measures without the renderer's warm-up at start-up.
 # Usage: bash bench/measure_long_frames.sh [build directory] [seconds, 300] [wm | nowm] [folder to keep the records]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +20,9 @@ case "${3:-wm}" in
 esac
 keep=${4:-}
 source "$here/xvfb_session.sh"
+# The GL driver keeps the code it compiles for drawing states in a cache on disk; a fresh one is a player's
+# first run (SHADER_CACHE=user measures with the user's own, as later runs are).
+[ "${SHADER_CACHE:-fresh}" = user ] || export MESA_SHADER_CACHE_DIR="$session/shader_cache"
 
 # The host's load, once a second, on the same clock as the kit's record.
 ( while :; do
@@ -28,7 +33,7 @@ source "$here/xvfb_session.sh"
 session_pids="$! $session_pids"
 
 cd "$build/bin"
-echo "start: $(uptime)"
+echo "start: $(uptime); shader cache: ${MESA_SHADER_CACHE_DIR:-the user's}; KIT_WARM_UP=${KIT_WARM_UP:-1}"
 KIT_FLIP_TIMES="$session/flips.txt" ./long_play "$seconds" "$session/states.txt" >"$session/long_play.log" 2>&1 &
 play_pid=$!
 session_pids="$play_pid $session_pids"
@@ -54,7 +59,7 @@ for line in open(sys.argv[1]):
         k = 2
         while k < len(w):
             name = w[k]
-            if name in ("wake_late", "run_delay", "involuntary", "major_faults", "minor_faults"):
+            if name in ("wake_late", "run_delay", "involuntary", "major_faults", "minor_faults", "others_run_delay"):
                 rec[name] = int(w[k + 1]); k += 2
             else:
                 rec[name] = (int(w[k + 1]), int(w[k + 2])); k += 3
@@ -83,8 +88,10 @@ for a, b in zip(flips, flips[1:]):
     busy = {p: v for p, v in spent.items() if p not in ("game_sleep", "pacer_sleep")}
     top = max(busy, key=busy.get)
     delay = rec.get("run_delay", 0)
-    # Held by the host: the thread waited for a CPU for most of what the frame ran over.
-    host = delay >= 0.5 * (gap - frame_ns)
+    others = rec.get("others_run_delay", 0)
+    # Held by the host: the main thread, or a thread it waits for in the finish (the GL driver's drawing
+    # threads), waited for a CPU for most of what the frame ran over.
+    host = max(delay, others if top == "finish" else 0) >= 0.5 * (gap - frame_ns)
     cause = "loaded host" if host else top
     _, doing = at(state_times, states, b) or (0, "?")
     _, load1, pressure = at(sample_times, samples, b) or (0, "?", "?")
@@ -92,7 +99,7 @@ for a, b in zip(flips, flips[1:]):
     extra = [f"{p} x{rec[p][1]}" for p in ("picture", "sound", "file", "text") if p in rec and rec[p][1]]
     long_frames.append((cause, f"| {(b - start) / 1e9:.1f} s | {gap / 1e6:.1f} ms | {doing} | {cause} | {detail} "
                                f"{'(' + ', '.join(extra) + ')' if extra else ''} | {rec.get('wake_late', 0) / 1e6:.1f} ms "
-                               f"| {delay / 1e6:.1f} ms | {rec.get('involuntary', 0)} | {rec.get('major_faults', 0)}/{rec.get('minor_faults', 0)} "
+                               f"| {delay / 1e6:.1f} ms | {others / 1e6:.1f} ms | {rec.get('involuntary', 0)} | {rec.get('major_faults', 0)}/{rec.get('minor_faults', 0)} "
                                f"| {load1} | {pressure} |"))
 gaps = [b - a for a, b in zip(flips, flips[1:])]
 print(f"{len(flips)} frames in {(flips[-1] - start) / 1e9:.1f} s; over 25 ms: {sum(g > 25e6 for g in gaps)}; "
@@ -107,8 +114,8 @@ if loads_seen:
     print(f"load average during the run: {min(loads_seen):.2f} to {max(loads_seen):.2f}")
 if long_frames:
     print()
-    print("| at | frame | game | cause | where the time went (ms) | sleep woke late | run-queue wait | involuntary switches | faults major/minor | load | CPU pressure avg10 |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| at | frame | game | cause | where the time went (ms) | sleep woke late | run-queue wait | other threads' longest run-queue wait | involuntary switches | faults major/minor | load | CPU pressure avg10 |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for _, row in long_frames:
         print(row)
     counts = {}

@@ -226,6 +226,7 @@ void video_close();
 void video_apply_clip();
 void video_finish_frame();  // the window: every drawing sent, the back buffer scaled and letterboxed onto the screen
 void video_show_frame();    // the window: the finished frame shown; drawing goes on into the back buffer
+void video_warm_up(void (*finish)());  // the window: every drawing state drawn once, finished, and cleared
 void text_close();
 void text_draw_console();
 void sound_open_device();

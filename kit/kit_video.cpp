@@ -445,6 +445,7 @@ bool video_open_window() {
   if (s.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   IMG_Init(IMG_INIT_PNG);
   video_apply_clip();
+  video_warm_up(gl_finish);
   return true;
 }
 
