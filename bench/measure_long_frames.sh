@@ -33,7 +33,9 @@ source "$here/xvfb_session.sh"
 session_pids="$! $session_pids"
 
 cd "$build/bin"
-echo "start: $(uptime); shader cache: ${MESA_SHADER_CACHE_DIR:-the user's}; KIT_WARM_UP=${KIT_WARM_UP:-1}"
+cache_note="the user's own"
+[ -n "${MESA_SHADER_CACHE_DIR:-}" ] && cache_note="a fresh one"
+echo "start: $(uptime); shader cache: $cache_note; KIT_WARM_UP=${KIT_WARM_UP:-1}"
 KIT_FLIP_TIMES="$session/flips.txt" ./long_play "$seconds" "$session/states.txt" >"$session/long_play.log" 2>&1 &
 play_pid=$!
 session_pids="$play_pid $session_pids"
