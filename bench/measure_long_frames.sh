@@ -6,7 +6,8 @@
 # drawing calls), how late a sleep woke, the main thread's run-queue wait and involuntary switches, the
 # longest run-queue wait of the program's other threads (the GL driver draws on threads of its own while the
 # main thread waits in the frame's finish), and the host's load average and CPU pressure then. A frame
-# whose run-queue wait covers most of its overrun was held by a loaded host, not by the program.
+# whose run-queue wait covers most of its overrun was held by a loaded host, not by the program; a long
+# finish or present while the host's CPU pressure was 50 % or more is named with that too.
 # KIT_WARM_UP=0 measures without the renderer's warm-up at start-up.
 # Usage: bash bench/measure_long_frames.sh [build directory] [seconds, 300] [wm | nowm] [folder to keep the records]
 set -euo pipefail
@@ -19,6 +20,9 @@ case "${3:-wm}" in
   *) echo "the third argument is wm or nowm"; exit 1 ;;
 esac
 keep=${4:-}
+if [ -n "${ANALYSE:-}" ]; then  # ANALYSE=<folder kept by an earlier run>: only its table again
+  records=$ANALYSE
+else
 source "$here/xvfb_session.sh"
 # The GL driver keeps the code it compiles for drawing states in a cache on disk; a fresh one is a player's
 # first run (SHADER_CACHE=user measures with the user's own, as later runs are).
@@ -48,8 +52,10 @@ done
 wait "$play_pid" || echo "long_play ended with $? (see $session/long_play.log)"
 echo "end: $(uptime)"
 [ -n "$keep" ] && { mkdir -p "$keep"; cp "$session"/{flips,states,load}.txt "$keep"/; cp Log.txt "$keep"/; }
+records=$session
+fi
 
-python3 - "$session/flips.txt" "$session/states.txt" "$session/load.txt" <<'PY'
+python3 - "$records/flips.txt" "$records/states.txt" "$records/load.txt" <<'PY'
 import bisect, sys
 flips, phases, loads = [], {}, []
 for line in open(sys.argv[1]):
@@ -94,9 +100,12 @@ for a, b in zip(flips, flips[1:]):
     # Held by the host: the main thread, or a thread it waits for in the finish (the GL driver's drawing
     # threads), waited for a CPU for most of what the frame ran over.
     host = max(delay, others if top == "finish" else 0) >= 0.5 * (gap - frame_ns)
-    cause = "loaded host" if host else top
     _, doing = at(state_times, states, b) or (0, "?")
     _, load1, pressure = at(sample_times, samples, b) or (0, "?", "?")
+    # The finish waits for the driver's drawing threads and the present for the X server, a process of its
+    # own: where neither wait shows, a host whose tasks waited for a CPU half the time or more is named too.
+    busy_host = top in ("finish", "present") and pressure not in ("?", "-") and float(pressure) >= 50
+    cause = "loaded host" if host else f"{top}, host busy" if busy_host else top
     detail = " ".join(f"{p} {v / 1e6:.1f}" for p, v in sorted(spent.items(), key=lambda x: -x[1]) if v >= 1e6)
     extra = [f"{p} x{rec[p][1]}" for p in ("picture", "sound", "file", "text") if p in rec and rec[p][1]]
     long_frames.append((cause, f"| {(b - start) / 1e9:.1f} s | {gap / 1e6:.1f} ms | {doing} | {cause} | {detail} "
