@@ -95,8 +95,9 @@ start_program() {  # path, name
   wait_for_window "$2"
 }
 
-# The program's shown frames, as KIT_FLIP_TIMES records them (written in runs of 60).
-frames() { [ -f "$work/flips" ] && wc -l <"$work/flips" || echo 0; }
+# The program's shown frames, as KIT_FLIP_TIMES records them (written in runs of 60): a frame's line is its
+# flip time alone; the record's other lines (its phases, sound loads) are not frames.
+frames() { local n; n=$(grep -cs '^[0-9][0-9]*$' "$work/flips"); echo "${n:-0}"; }
 # Waits until the program has shown more than the given number of frames from now (default 120; more
 # than 60 makes sure at least one whole frame, and its reading of the keys, lies between now and then).
 run_on() {  # name of the run, [frames]
