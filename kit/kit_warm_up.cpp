@@ -40,6 +40,11 @@ void video_warm_up(void (*finish)()) {
     return;
   }
   const int64_t start_ns = steady_clock_ns();
+  // The renderer's own drawing colour and blend mode are put back as they were when done.
+  Uint8 red = 0, green = 0, blue = 0, alpha = 0;
+  SDL_BlendMode draw_blend = SDL_BLENDMODE_NONE;
+  SDL_GetRenderDrawColor(s.renderer, &red, &green, &blue, &alpha);
+  SDL_GetRenderDrawBlendMode(s.renderer, &draw_blend);
   int draws = 0;
   // Each state is drawn in a frame of its own, as a frame drawing only it would be (the driver picks a faster
   // path for a frame of simple copies alone, with code of its own).
@@ -90,6 +95,8 @@ void video_warm_up(void (*finish)()) {
   SDL_RenderClear(s.renderer);
   SDL_RenderFlush(s.renderer);
   if (finish) finish();
+  SDL_SetRenderDrawBlendMode(s.renderer, draw_blend);
+  SDL_SetRenderDrawColor(s.renderer, red, green, blue, alpha);
   video_apply_clip();
   log_line("renderer warmed up: %d drawing states in %.0f ms", draws, double(steady_clock_ns() - start_ns) / 1e6);
 }
