@@ -23,6 +23,7 @@ for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$out/display")"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy KIT_LOCK_PATH="$out/lock"
 export MESA_SHADER_CACHE_DIR="$out/shader_cache" MESA_SHADER_CACHE_DISABLE=false
+unset KIT_WARM_UP  # the warm-up is what is tested, whatever the caller measures with
 # What the driver has compiled so far (the cache writes on a thread of its own: wait until it settles).
 cached() { find "$MESA_SHADER_CACHE_DIR" -type f ! -name index 2>/dev/null | sort; }
 settled() {
