@@ -52,17 +52,28 @@ struct Font {
   int edge = 0;  // outline width in px (0: none)
 };
 
-// Memory for samples that are written before anything reads them: growing the buffer does not zero it, so
-// sizing a long clip's buffer costs no time (its pages are touched only as the decoder fills them).
+void *allocate_picture_memory(size_t bytes);
+void free_picture_memory(void *memory);
+
+// Memory for samples that are written before anything reads them, taken as pictures take theirs (below):
+// growing the buffer does not zero it, so sizing a long clip's buffer costs no time (its pages are touched
+// only as the decoder fills them), and a large one comes in huge pages, which also makes freeing a long
+// clip's 200 MB a matter of a hundred pages, not fifty thousand.
 template <class T>
-struct SampleAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = SampleAllocator<U>;
-  };
+struct SampleAllocator {
+  using value_type = T;
   SampleAllocator() = default;
   template <class U>
   SampleAllocator(const SampleAllocator<U> &) {}
+  T *allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T *>(allocate_picture_memory(n * sizeof(T)));
+  }
+  void deallocate(T *p, size_t) { free_picture_memory(p); }
+  template <class U>
+  bool operator==(const SampleAllocator<U> &) const { return true; }
+  template <class U>
+  bool operator!=(const SampleAllocator<U> &) const { return false; }
   template <class U>
   void construct(U *) {}  // left as the decoder will write it
   template <class U, class... Args>
