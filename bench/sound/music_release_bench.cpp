@@ -55,7 +55,7 @@ std::string make_track(const std::string &folder, int minutes, int rate, int cha
 
 struct Row {
   std::string track;
-  double load_median = 0, load_max = 0;
+  double load_first = 0, load_median = 0, load_max = 0;  // the first load of a track, then the others
   double release_max = 0, release_max_at = 0;  // the longest release of a track still decoding, and its moment
   int releases = 0;                            // releases made while the decode ran
   double shut_down_max = 0;
@@ -78,6 +78,7 @@ Row measure(const std::string &name, const std::string &path, int repeats) {
     const Clock::time_point start = Clock::now();
     const int sound = LoadSoundClip(path.c_str(), 3, -1);
     const double load = ms_since(start);
+    if (i == 0) row.load_first = load;
     while (kit_test_sound_decoded(sound) <= 0) std::this_thread::yield();
     const double first = ms_since(start);
     ReleaseSound(sound, 0);
@@ -147,14 +148,14 @@ int main(int argc, char **argv) {
     const char *name;
     int rate, channels;
   } kinds[] = {{"44.1 kHz stereo", 44100, 2}, {"48 kHz stereo", 48000, 2}, {"22.05 kHz mono", 22050, 1}, {"8 kHz mono", 8000, 1}};
-  printf("| track | LoadSoundClip median / max | first frames heard | whole decode | ReleaseSound while decoding, max (at ms after load; releases) | ShutDownKit while decoding, max |\n");
+  printf("| track | LoadSoundClip first; median / max of %d more | first frames heard | whole decode | ReleaseSound while decoding, max (at ms after load; releases) | ShutDownKit while decoding, max |\n", 10 * repeats);
   printf("|---|---|---|---|---|---|\n");
   for (int minutes : {5, 20}) {
     for (const Kind &k : kinds) {
       const std::string path = make_track(folder, minutes, k.rate, k.channels);
       const Row row = measure(std::to_string(minutes) + " min " + k.name, path, repeats);
-      printf("| %s | %.2f / %.2f ms | %.2f ms | %.0f ms | %.2f ms (at %.1f ms; %d) | %.2f ms |\n", row.track.c_str(),
-             row.load_median, row.load_max, row.first_heard, row.decode_whole, row.release_max, row.release_max_at,
+      printf("| %s | %.2f; %.2f / %.2f ms | %.2f ms | %.0f ms | %.2f ms (at %.1f ms; %d) | %.2f ms |\n", row.track.c_str(),
+             row.load_first, row.load_median, row.load_max, row.first_heard, row.decode_whole, row.release_max, row.release_max_at,
              row.releases, row.shut_down_max);
       fflush(stdout);
       remove(path.c_str());
