@@ -331,6 +331,9 @@ class KitSoundBehind : public KitSound {
     }
     mpg123_close(mh);
     mpg123_delete(mh);
+    return whole_conversion(pcm, channels, rate);
+  }
+  static std::vector<int16_t> whole_conversion(const std::vector<int16_t> &pcm, int channels, long rate) {
     SDL_AudioStream *stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), int(rate), AUDIO_S16SYS, 2, int(rate));
     SDL_AudioStreamPut(stream, pcm.data(), int(pcm.size() * 2));
     SDL_AudioStreamFlush(stream);
@@ -563,6 +566,36 @@ TEST_F(KitSoundBehind, OtherRatesAndMonoPlayWhileDecodingExactlyAsTheWholeConver
     EXPECT_EQ(ReleaseSound(sound, 0), 0);
   }
   EXPECT_EQ(load_log(), std::vector<std::string>{});
+}
+
+// The conversion a run at a time gives what the whole conversion gives for every mono sample value and any
+// length (the last frames that do not fill a group of four included), in runs of any size.
+TEST_F(KitSoundBehind, ConvertingARunAtATimeGivesTheWholeConversionForEverySample) {
+  std::vector<int16_t> every;
+  for (int v = -32768; v <= 32767; ++v) every.push_back(int16_t(v * 7919));  // all values, mixed up
+  for (int v : {-32768, 32767, -1}) every.push_back(int16_t(v));
+  struct Case {
+    int channels;
+    long rate;
+  } cases[] = {{1, 44100}, {1, 22050}, {1, 8000}, {2, 48000}, {2, 11025}, {1, 48000}};
+  for (const Case &c : cases) {
+    for (size_t cut : {0, 1, 2, 3, 4}) {
+      SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + ", " + std::to_string(cut) + " cut");
+      const size_t frames = every.size() / size_t(c.channels) - cut;
+      const std::vector<int16_t> in(every.begin(), every.begin() + ptrdiff_t(frames * size_t(c.channels)));
+      const std::vector<int16_t> want = whole_conversion(in, c.channels, c.rate);
+      kit::MixerFormat format(c.channels, c.rate);
+      std::vector<int16_t> got;
+      for (size_t at = 0, run = 1; at < in.size() / size_t(c.channels); at += run, run = run * 3 % 4099 + 1) {
+        run = std::min(run, in.size() / size_t(c.channels) - at);
+        format.put(in.data() + at * size_t(c.channels), run, got);
+      }
+      format.finish(got);
+      ASSERT_EQ(got.size(), want.size());
+      ASSERT_EQ(got.size() / 2, kit::MixerFormat::frames_at_mix_rate(in.size() / size_t(c.channels), c.rate));
+      for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "sample " << i << " of " << want.size();
+    }
+  }
 }
 
 // A converted track is heard from its first frames while the rest is not decoded yet: a track cut short
