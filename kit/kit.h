@@ -84,9 +84,10 @@ int LoadSoundClip(const char *path, int buffers, int unused);  // WAV or MP3; a 
                                                                // whole; an MP3's handle comes back at once while a worker
                                                                // thread decodes it, and play hears silence where it runs
                                                                // ahead of the decode (a file damaged part-way is logged
-                                                               // once and plays what decoded)
+                                                               // once and plays what decoded); over half an hour at
+                                                               // 44.1 kHz is refused
 int StartSound(int sound, int type, int from_start);           // PlayInBackground or PlayLooped; from_start 1 rewinds
 int HaltSound(int sound);
-int ReleaseSound(int sound, int unused);
+int ReleaseSound(int sound, int unused);                        // a decode still running is told to stop; never waits
 int SetSoundLevel(int volume, int sound);    // 0..255
 int SetSoundLoopStart(int ms, int sound);    // where looped play returns to

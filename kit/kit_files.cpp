@@ -90,11 +90,9 @@ FILE *log_open_error(const char *op, const char *path) {
   return nullptr;
 }
 
-// A regular file of at most max_bytes opened for reading, else null with a Log.txt line naming op and
-// path. Nothing blocks: a named pipe or a device is refused by its kind before it is opened, and the
-// open does not wait either, should the path be swapped for one in between (its kind is checked again
-// on what was opened). Its size when opened goes to *size where asked for.
-FILE *open_regular_file(const char *op, const char *path, size_t max_bytes, size_t *size = nullptr) {
+}  // namespace
+
+FILE *open_regular_file(const char *op, const char *path, size_t max_bytes, size_t *size) {
   if (!path) {
     log_line("%s: no path", op);
     return nullptr;
@@ -123,13 +121,16 @@ FILE *open_regular_file(const char *op, const char *path, size_t max_bytes, size
   return nullptr;
 }
 
-}  // namespace
-
 bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out) {
-  out.clear();
   size_t size = 0;
   FILE *fp = open_regular_file(op, path, max_bytes, &size);
-  if (!fp) return false;
+  out.clear();
+  return fp && read_open_file(op, path, fp, size, max_bytes, out);
+}
+
+bool read_open_file(const char *op, const char *path, FILE *fp, size_t size, size_t max_bytes, std::vector<uint8_t> &out) {
+  out.clear();
+  rewind(fp);
   // The size the file had when opened sizes the buffer once, so a large file is not copied again as
   // the buffer grows; reading then goes on to the end, since the file may change while it is read.
   if (size > 0) {

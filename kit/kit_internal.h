@@ -52,12 +52,41 @@ struct Font {
   int edge = 0;  // outline width in px (0: none)
 };
 
+void *allocate_picture_memory(size_t bytes);
+void free_picture_memory(void *memory);
+
+// Memory for samples that are written before anything reads them, taken as pictures take theirs (below):
+// growing the buffer does not zero it, so sizing a long clip's buffer costs no time (its pages are touched
+// only as the decoder fills them), and a large one comes in huge pages, which also makes freeing a long
+// clip's 200 MB a matter of a hundred pages, not fifty thousand.
+template <class T>
+struct SampleAllocator {
+  using value_type = T;
+  SampleAllocator() = default;
+  template <class U>
+  SampleAllocator(const SampleAllocator<U> &) {}
+  T *allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T *>(allocate_picture_memory(n * sizeof(T)));
+  }
+  void deallocate(T *p, size_t) { free_picture_memory(p); }
+  template <class U>
+  bool operator==(const SampleAllocator<U> &) const { return true; }
+  template <class U>
+  bool operator!=(const SampleAllocator<U> &) const { return false; }
+  template <class U>
+  void construct(U *) {}  // left as the decoder will write it
+  template <class U, class... Args>
+  void construct(U *p, Args &&...args) { ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...); }
+};
+using SampleBuffer = std::vector<int16_t, SampleAllocator<int16_t>>;
+
 // A decoded clip: interleaved stereo 16-bit frames at kMixRate. An MP3 goes on decoding on a worker thread
 // after its load returns: the worker writes only past `ready` and then moves `ready` on (release), so the
 // mixer reads the first `ready` frames (acquire) and plays silence past them. While `ready` is 0 only the
 // worker touches `samples`; once it is above 0 the vector is never reallocated.
 struct Clip {
-  std::vector<int16_t> samples;
+  SampleBuffer samples;
   std::atomic<int> ready{0};           // frames decoded and final
   std::atomic<int> length{0};          // frames: the stream's own length while decoding, then what decoded
   std::atomic<bool> abandoned{false};  // its sound was released or the kit ends: the worker stops
@@ -239,6 +268,43 @@ int sound_decodes_running();   // workers still decoding
 // A WAV or MP3 file held in memory, decoded to the mixer's format; false with the reason when it is refused.
 bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why);
 bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why);
+constexpr size_t kMaxClipFrames = size_t(kMixRate) * 60 * 30;  // half an hour at the mixer's rate: longer is refused
+// Opens an MP3 file (taking `file`, of `size` bytes) and starts its worker, which decodes and converts it
+// into the clip that comes back at once, with its length, and plays as it fills. A file whose start cannot
+// be read or that is too long is refused here (null, with the reason).
+std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size, std::string &why);
+void stop_decode_of(const Clip *clip);  // a released clip's worker stops where it is; the reap joins it
+void sound_stop_decodes();              // every worker stops where it is and is joined; faults are logged
+
+// 16-bit samples of one or two channels at their own rate to the mixer's stereo frames at kMixRate, a run at
+// a time, giving exactly what one conversion of the whole would: a mono sample becomes float and back as SDL's
+// converter makes it (rounded, but truncated in the last frames that do not fill a group of four, as its
+// vector code leaves them to plain code), and other rates are stretched by linear interpolation between
+// the two nearest input frames, keeping the whole length (SDL's own resampler drops a clip's tail).
+class MixerFormat {
+ public:
+  MixerFormat(int channels, long rate);
+  // A clip of `frames` at `rate` has this many at the mixer's rate.
+  static size_t frames_at_mix_rate(uint64_t frames, long rate);
+  // Takes `frames` more input frames and appends to out the output frames they complete.
+  void put(const int16_t *in, size_t frames, std::vector<int16_t> &out);
+  // The input has ended: appends the output frames still owed.
+  void finish(std::vector<int16_t> &out);
+
+ private:
+  void put_stereo(const int16_t *in, size_t frames, std::vector<int16_t> &out);
+  void emit(size_t j, std::vector<int16_t> &out);
+  int channels_;
+  long rate_;
+  double step_;                  // input frames per output frame
+  int16_t mono_[3] = {};         // mono samples past the last whole group of four, held until more come
+  size_t mono_held_ = 0;
+  std::vector<int16_t> scratch_;
+  std::vector<int16_t> held_;    // stereo input frames from held_from_ on: what later output still reads
+  size_t held_from_ = 0;
+  size_t frames_in_ = 0;         // stereo input frames taken
+  size_t frames_out_ = 0;        // output frames given
+};
 void input_open();
 void input_close();
 void input_handle_event(const SDL_Event &event);  // keys, and pads plugged in or pulled out
@@ -252,6 +318,14 @@ int adopt_file(FILE *fp, const char *path = "(memory)");
 // The whole file into out; false, with a Log.txt line naming op and path, when it is missing, not a regular
 // file (a folder, a named pipe, a device), unreadable or over max_bytes. Nothing blocks.
 bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::vector<uint8_t> &out);
+// A regular file of at most max_bytes opened for reading, else null with a Log.txt line naming op and
+// path. Nothing blocks: a named pipe or a device is refused by its kind before it is opened, and the
+// open does not wait either, should the path be swapped for one in between (its kind is checked again
+// on what was opened). Its size when opened goes to *size where asked for.
+FILE *open_regular_file(const char *op, const char *path, size_t max_bytes, size_t *size = nullptr);
+// read_whole_file's reading, from the start of a file open_regular_file opened (size: the size it found);
+// the file is closed.
+bool read_open_file(const char *op, const char *path, FILE *fp, size_t size, size_t max_bytes, std::vector<uint8_t> &out);
 void seed_random(uint64_t seed);
 bool ensure_renderer();  // test mode makes its offscreen renderer on first use
 // Memory for a whole decoded picture. A large buffer is asked for in huge pages (a 64 MB picture then

@@ -1,14 +1,8 @@
-// Sound: WAV clips decoded whole at load, MP3 clips decoded on a worker thread that the load starts, and a small
-// mixer with one voice per handle on SDL's audio callback.
-#include <mpg123.h>
-
+// Sound: WAV clips decoded whole at load, the conversion of any clip to the mixer's format, and a small mixer
+// with one voice per handle on SDL's audio callback. MP3s decode on worker threads (kit_mp3.cpp).
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "kit_internal.h"
 
@@ -20,9 +14,7 @@ constexpr int kDeviceBufferFrames = 1024;
 constexpr size_t kMaxSoundFileBytes = size_t(128) << 20;
 constexpr size_t kRiffHeaderBytes = 12;       // "RIFF", its length, "WAVE"
 constexpr size_t kRiffChunkHeaderBytes = 8;   // a chunk's name and length
-constexpr double kTruncatedShare = 0.9;  // an MP3 decoding to less than this share of its declared length is cut off
 constexpr int kMinRate = 4000, kMaxRate = 192000;  // sample rates outside this are a corrupt header
-constexpr size_t kMaxClipFrames = size_t(kMixRate) * 60 * 30;  // half an hour: longer decodes are refused
 
 // The audio thread reads the voices: every change from the game goes through this lock.
 struct MixerLock {
@@ -33,25 +25,6 @@ struct MixerLock {
     if (state().audio_device) SDL_UnlockAudioDevice(state().audio_device);
   }
 };
-
-// Stereo 16-bit frames at another rate to kMixRate by linear interpolation, keeping the clip's whole length
-// (SDL's own resampler drops the tail of a clip).
-std::vector<int16_t> resample(const std::vector<int16_t> &in, int rate) {
-  const size_t in_frames = in.size() / 2;
-  if (rate == kMixRate || in_frames == 0) return in;
-  const size_t out_frames = size_t((uint64_t(in_frames) * kMixRate + uint64_t(rate) / 2) / uint64_t(rate));
-  std::vector<int16_t> out(out_frames * 2);
-  const double step = double(rate) / kMixRate;
-  for (size_t j = 0; j < out_frames; ++j) {
-    double at = double(j) * step;
-    size_t i0 = std::min(size_t(at), in_frames - 1);
-    size_t i1 = std::min(i0 + 1, in_frames - 1);
-    double frac = at - double(i0);
-    for (size_t ch = 0; ch < 2; ++ch)
-      out[j * 2 + ch] = int16_t(std::lround(in[i0 * 2 + ch] * (1.0 - frac) + in[i1 * 2 + ch] * frac));
-  }
-  return out;
-}
 
 // Any PCM to the mixer's stereo 16-bit frames at kMixRate: SDL converts sample format and channels, we resample.
 bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channels, int rate, Clip &clip,
@@ -82,9 +55,12 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
     stereo.insert(stereo.end(), buffer, buffer + got / 2);
   }
   SDL_FreeAudioStream(stream);
-  if (stereo.size() % 2) stereo.pop_back();
   if (ok) {
-    clip.samples = resample(stereo, rate);
+    MixerFormat to_mix_rate(2, rate);
+    std::vector<int16_t> out;
+    to_mix_rate.put(stereo.data(), stereo.size() / 2, out);
+    to_mix_rate.finish(out);
+    clip.samples.assign(out.begin(), out.end());
     clip.publish_whole();
   } else
     why = SDL_GetError();
@@ -93,30 +69,6 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
 
 uint32_t read_le32(const uint8_t *p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-// mpg123 reads the clip from memory through these, as from a file.
-struct MemoryReader {
-  const uint8_t *data;
-  size_t size;
-  size_t at;
-};
-
-mpg123_ssize_t read_memory(void *handle, void *out, size_t bytes) {
-  auto *m = static_cast<MemoryReader *>(handle);
-  const size_t n = std::min(bytes, m->size - m->at);
-  if (n > 0) memcpy(out, m->data + m->at, n);
-  m->at += n;
-  return mpg123_ssize_t(n);
-}
-
-off_t seek_memory(void *handle, off_t offset, int whence) {
-  auto *m = static_cast<MemoryReader *>(handle);
-  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->at) : int64_t(m->size);
-  const int64_t to = base + int64_t(offset);
-  if (to < 0 || to > int64_t(m->size)) return -1;
-  m->at = size_t(to);
-  return off_t(to);
 }
 
 }  // namespace
@@ -149,136 +101,81 @@ bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
   return ok;
 }
 
-namespace {
+MixerFormat::MixerFormat(int channels, long rate)
+    : channels_(channels), rate_(rate), step_(double(rate) / kMixRate) {}
 
-// An MP3 held in memory, opened with mpg123 for 16-bit samples at its own rate and channel count.
-class Mp3Stream {
- public:
-  enum class Step { More, End, Fault };
-
-  Mp3Stream() = default;
-  Mp3Stream(const Mp3Stream &) = delete;
-  Mp3Stream &operator=(const Mp3Stream &) = delete;
-  ~Mp3Stream() {
-    if (!mh_) return;
-    mpg123_close(mh_);
-    mpg123_delete(mh_);
-  }
-
-  // Opens the stream and reads its format and the length it declares; false with the reason.
-  bool open(const uint8_t *data, size_t size, std::string &why) {
-#if MPG123_API_VERSION < 46
-    mpg123_init();
-#endif
-    int err = MPG123_OK;
-    mh_ = mpg123_new(nullptr, &err);
-    if (!mh_) {
-      why = mpg123_plain_strerror(err);
-      return false;
-    }
-    mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
-    mpg123_format_none(mh_);
-    const long *rates = nullptr;
-    size_t rate_count = 0;
-    mpg123_rates(&rates, &rate_count);
-    for (size_t i = 0; i < rate_count; ++i)
-      mpg123_format(mh_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    reader_ = MemoryReader{data, size, 0};
-    int encoding = 0;
-    if (mpg123_replace_reader_handle(mh_, read_memory, seek_memory, nullptr) != MPG123_OK ||
-        mpg123_open_handle(mh_, &reader_) != MPG123_OK || mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) {
-      why = mpg123_strerror(mh_);
-      return false;
-    }
-    declared = mpg123_length(mh_);
-    return true;
-  }
-
-  // The stream's length in frames from a parse of every frame header; -1 when it cannot be had. The scan
-  // settles the handle's gapless trimming anew, so a stream that is decoded is never scanned.
-  off_t scan_length() { return mpg123_scan(mh_) == MPG123_OK ? mpg123_length(mh_) : -1; }
-
-  // Decodes up to `bytes` more into out; got is how many bytes came, whatever the step.
-  Step read(unsigned char *out, size_t bytes, size_t &got, std::string &why) {
-    got = 0;
-    const int rc = mpg123_read(mh_, out, bytes, &got);
-    if (rc == MPG123_DONE) return Step::End;
-    if (rc == MPG123_NEW_FORMAT) {
-      long r;
-      int c, e;
-      mpg123_getformat(mh_, &r, &c, &e);
-      if (r == rate && c == channels) return Step::More;
-      why = "the stream changes its format";
-      return Step::Fault;
-    }
-    if (rc != MPG123_OK) {
-      why = mpg123_strerror(mh_);
-      return Step::Fault;
-    }
-    return Step::More;
-  }
-
-  long rate = 0;
-  int channels = 0;
-  off_t declared = 0;  // the length the stream's header or tag gives, in frames; 0 or less when unknown
-
- private:
-  mpg123_handle *mh_ = nullptr;
-  MemoryReader reader_{};
-};
-
-constexpr size_t kDecodeChunkBytes = 16384;
-
-// A whole decode that came out too short for the length the stream declares is cut off.
-bool check_decoded_length(size_t frames, off_t declared, std::string &why) {
-  if (frames == 0) {
-    why = "no audio frames";
-    return false;
-  }
-  if (declared > 0 && double(frames) < kTruncatedShare * double(declared)) {
-    why = "truncated (" + std::to_string(frames) + " of " + std::to_string(declared) + " samples)";
-    return false;
-  }
-  return true;
+size_t MixerFormat::frames_at_mix_rate(uint64_t frames, long rate) {
+  return rate <= 0 ? 0 : size_t((frames * kMixRate + uint64_t(rate) / 2) / uint64_t(rate));
 }
 
-// Decodes the rest of an open stream at its own rate, then converts it to the mixer's format into clip.
-// On a fault part-way (why says which, and the result is false) clip still gets what decoded before it.
-bool decode_rest_whole(Mp3Stream &mp3, Clip &clip, std::string &why, const std::atomic<bool> *stop = nullptr) {
-  std::vector<int16_t> pcm;
-  const size_t channels = size_t(mp3.channels);
-  bool ok = true;
-  while (!(stop && stop->load(std::memory_order_relaxed))) {
-    unsigned char buffer[kDecodeChunkBytes];
-    size_t got = 0;
-    const Mp3Stream::Step step = mp3.read(buffer, sizeof buffer, got, why);
-    pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer), reinterpret_cast<int16_t *>(buffer + got));
-    if (step == Mp3Stream::Step::End) break;
-    if (pcm.size() / channels > kMaxClipFrames) {
-      why = "too long";
-      return false;
-    }
-    if (step == Mp3Stream::Step::Fault) {
-      ok = false;
-      break;
-    }
-  }
-  if (stop && stop->load(std::memory_order_relaxed)) return false;  // stopped, not short: nothing to check or keep
-  if (ok) ok = check_decoded_length(pcm.size() / channels, mp3.declared, why);
-  if (pcm.empty()) return false;
-  std::string convert_why;
-  if (!convert_pcm(pcm.data(), int(pcm.size() * 2), AUDIO_S16SYS, mp3.channels, int(mp3.rate), clip, convert_why)) {
-    if (ok) why = convert_why;
-    return false;
-  }
-  return ok;
+namespace {
+
+// A mono sample as SDL's converter gives it, by way of float: its vector code rounds to the nearest, its
+// plain code truncates (and keeps -1.0 as -32768).
+int16_t mono_rounded(int16_t x) { return int16_t(lrintf(float(x) * (1.0f / 32768.0f) * 32767.0f)); }
+int16_t mono_truncated(int16_t x) {
+  const float f = float(x) * (1.0f / 32768.0f);
+  return f <= -1.0f ? int16_t(-32768) : int16_t(f * 32767.0f);
 }
 
 }  // namespace
 
-bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why) {
-  Mp3Stream mp3;
-  return mp3.open(data, size, why) && decode_rest_whole(mp3, clip, why);
+void MixerFormat::put(const int16_t *in, size_t frames, std::vector<int16_t> &out) {
+  if (channels_ == 2) return put_stereo(in, frames, out);
+  // Mono in whole groups of four; the rest waits, since the last frames of all are truncated instead.
+  const size_t total = mono_held_ + frames;
+  const size_t grouped = total / 4 * 4;
+  scratch_.resize(grouped * 2);
+  for (size_t i = 0; i < grouped; ++i) {
+    const int16_t v = mono_rounded(i < mono_held_ ? mono_[i] : in[i - mono_held_]);
+    scratch_[i * 2] = scratch_[i * 2 + 1] = v;
+  }
+  int16_t rest[3];
+  for (size_t i = grouped; i < total; ++i) rest[i - grouped] = i < mono_held_ ? mono_[i] : in[i - mono_held_];
+  std::copy(rest, rest + (total - grouped), mono_);
+  mono_held_ = total - grouped;
+  put_stereo(scratch_.data(), grouped, out);
+}
+
+void MixerFormat::put_stereo(const int16_t *in, size_t frames, std::vector<int16_t> &out) {
+  frames_in_ += frames;
+  if (rate_ == kMixRate) {
+    out.insert(out.end(), in, in + frames * 2);
+    frames_out_ += frames;
+    return;
+  }
+  held_.insert(held_.end(), in, in + frames * 2);
+  // Output frame j lies between input frames floor(j * step) and the next; it is given once both are here
+  // (one at the very end is given by finish, which knows where the input ends).
+  const size_t owed = frames_at_mix_rate(frames_in_, rate_);
+  while (frames_out_ < owed && size_t(double(frames_out_) * step_) + 1 < frames_in_) emit(frames_out_++, out);
+  if (frames_in_ == 0) return;
+  const size_t needed_from = std::min(size_t(double(frames_out_) * step_), frames_in_ - 1);
+  if (needed_from > held_from_) {
+    held_.erase(held_.begin(), held_.begin() + ptrdiff_t((needed_from - held_from_) * 2));
+    held_from_ = needed_from;
+  }
+}
+
+void MixerFormat::emit(size_t j, std::vector<int16_t> &out) {
+  const double at = double(j) * step_;
+  const size_t i0 = std::min(size_t(at), frames_in_ - 1);
+  const size_t i1 = std::min(i0 + 1, frames_in_ - 1);
+  const double frac = at - double(i0);
+  const int16_t *a = &held_[(i0 - held_from_) * 2], *b = &held_[(i1 - held_from_) * 2];
+  for (size_t ch = 0; ch < 2; ++ch) out.push_back(int16_t(std::lround(a[ch] * (1.0 - frac) + b[ch] * frac)));
+}
+
+void MixerFormat::finish(std::vector<int16_t> &out) {
+  if (mono_held_ > 0) {
+    scratch_.resize(mono_held_ * 2);
+    for (size_t i = 0; i < mono_held_; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = mono_truncated(mono_[i]);
+    const size_t n = mono_held_;
+    mono_held_ = 0;
+    put_stereo(scratch_.data(), n, out);
+  }
+  if (rate_ == kMixRate || frames_in_ == 0) return;
+  for (const size_t owed = frames_at_mix_rate(frames_in_, rate_); frames_out_ < owed;) emit(frames_out_++, out);
 }
 
 namespace {
@@ -288,167 +185,27 @@ bool has_suffix(const char *path, const char *suffix) {
   return n >= m && strcasecmp(path + n - m, suffix) == 0;
 }
 
-// Test mode can hold every decode at a number of frames, to look at a clip part-way through its decode.
-std::mutex hold_mutex;
-std::condition_variable hold_changed;
-int hold_frames = -1;  // under hold_mutex; -1: no hold
-
-// One MP3 decoding on its worker thread. The job owns the file's bytes and the stream; the clip is shared
-// with the voice, so a released voice's clip lives on until the worker has stopped.
-struct Decode {
-  std::shared_ptr<Clip> clip;
-  std::string path;
-  std::vector<uint8_t> bytes;
-  Mp3Stream stream;
-  bool streamed = false;          // at the mixer's rate in stereo: decoded straight into the clip, in order
-  size_t frames = 0;              // the streamed clip's length from the scan
-  std::string why;                // a fault found part-way; written by the worker before `done`
-  std::atomic<bool> done{false};  // the worker has nothing more to do
-  std::thread worker;
-
-  ~Decode() { stop(); }
-  void stop() {
-    clip->abandoned.store(true, std::memory_order_relaxed);
-    {
-      std::lock_guard<std::mutex> lock(hold_mutex);
-    }
-    hold_changed.notify_all();
-    if (worker.joinable()) worker.join();
-  }
-};
-
-std::vector<std::unique_ptr<Decode>> decodes;  // in flight or ended and not yet reaped (main thread only)
-
-// Makes `frames` of the clip hearable, as far as a test's hold lets it; waits at the hold.
-void publish(Clip &clip, int frames) {
-  std::unique_lock<std::mutex> lock(hold_mutex);
-  while (hold_frames >= 0 && frames > hold_frames && !clip.abandoned.load(std::memory_order_relaxed)) {
-    if (hold_frames > clip.ready.load(std::memory_order_relaxed)) clip.ready.store(hold_frames, std::memory_order_release);
-    hold_changed.wait(lock);
-  }
-  lock.unlock();
-  clip.ready.store(frames, std::memory_order_release);
-}
-
-// The worker: samples go straight into the clip's buffer, sized once from the scanned length, chunk by chunk.
-// The buffer is made here, not by the load: filling 13 MB of fresh pages is a frame's worth of time.
-void decode_streamed(Decode &job) {
-  Clip &clip = *job.clip;
-  clip.samples.resize(job.frames * 2);
-  const size_t capacity = clip.samples.size();
-  size_t at = 0;  // samples written
-  while (!clip.abandoned.load(std::memory_order_relaxed)) {
-    unsigned char spare[kDecodeChunkBytes];
-    const size_t room = (capacity - at) * sizeof(int16_t);
-    unsigned char *out = room > 0 ? reinterpret_cast<unsigned char *>(clip.samples.data() + at) : spare;
-    size_t got = 0;
-    const Mp3Stream::Step step = job.stream.read(out, room > 0 ? std::min(room, kDecodeChunkBytes) : sizeof spare, got, job.why);
-    if (room == 0 && got > 0) {
-      job.why = "longer than its frames say";
-      break;
-    }
-    at += got / sizeof(int16_t);
-    publish(clip, int(at / 2));
-    if (step != Mp3Stream::Step::More) break;
-  }
-  if (clip.abandoned.load(std::memory_order_relaxed)) return;
-  if (job.why.empty()) check_decoded_length(at / 2, job.stream.declared, job.why);
-  clip.length.store(int(at / 2), std::memory_order_release);
-}
-
-// The worker for other rates and mono: decoded whole, converted, then published at once.
-void decode_converted(Decode &job) {
-  Clip whole;
-  decode_rest_whole(job.stream, whole, job.why, &job.clip->abandoned);
-  if (job.clip->abandoned.load(std::memory_order_relaxed)) return;
-  job.clip->samples = std::move(whole.samples);
-  publish(*job.clip, int(job.clip->samples.size() / 2));
-  job.clip->length.store(int(job.clip->samples.size() / 2), std::memory_order_release);
-}
-
-void run_decode(Decode *job) {
-  if (job->streamed)
-    decode_streamed(*job);
-  else
-    decode_converted(*job);
-  job->done.store(true, std::memory_order_release);
-}
-
-// SDL picks its sample converters on first use; that first use happens here, on the main thread, never
-// on two workers at once.
-void prepare_converters(int channels, long rate) {
-  static bool prepared = false;
-  if (prepared) return;
-  prepared = true;
-  SDL_FreeAudioStream(SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), int(rate), AUDIO_S16SYS, 2, int(rate)));
-}
-
-// Opens the MP3 and starts its worker: the clip comes back at once with its length and fills as it decodes.
-// A file whose head cannot be read or that is too long is refused here, with the reason.
-std::shared_ptr<Clip> start_mp3_decode(const char *path, std::vector<uint8_t> &&bytes, std::string &why) {
-  auto job = std::make_unique<Decode>();
-  job->clip = std::make_shared<Clip>();
-  job->path = path;
-  job->bytes = std::move(bytes);
-  Mp3Stream &mp3 = job->stream;
-  if (!mp3.open(job->bytes.data(), job->bytes.size(), why)) return nullptr;
-  // The scan runs on a second handle, so the decoding handle trims its gapless ends exactly as a whole decode.
-  off_t scanned = -1;
-  {
-    Mp3Stream scan;
-    std::string ignored;
-    if (scan.open(job->bytes.data(), job->bytes.size(), ignored)) scanned = scan.scan_length();
-  }
-  if ((scanned > 0 && size_t(scanned) > kMaxClipFrames) || (scanned <= 0 && mp3.declared > 0 && size_t(mp3.declared) > kMaxClipFrames)) {
-    why = "too long";
-    return nullptr;
-  }
-  Clip &clip = *job->clip;
-  job->streamed = mp3.rate == kMixRate && mp3.channels == 2 && scanned > 0;
-  if (job->streamed) {
-    job->frames = size_t(scanned);
-    clip.length.store(int(scanned), std::memory_order_relaxed);
-  } else {
-    // Until it is decoded the clip is as long as the stream says, at the mixer's rate; silent meanwhile.
-    const off_t frames = scanned > 0 ? scanned : mp3.declared;
-    clip.length.store(frames > 0 ? int(uint64_t(frames) * kMixRate / uint64_t(mp3.rate)) : int(kMaxClipFrames),
-                      std::memory_order_relaxed);
-    prepare_converters(mp3.channels, mp3.rate);
-  }
-  std::shared_ptr<Clip> shared = job->clip;
-  job->worker = std::thread(run_decode, job.get());
-  decodes.push_back(std::move(job));
-  return shared;
-}
-
-// Stops the job's worker and logs what it found wrong, once.
-void retire(Decode &job) {
-  job.stop();
-  if (!job.why.empty()) log_line("LoadSoundClip: %s: %s", job.path.c_str(), job.why.c_str());
-}
-
-void stop_decode_of(const Clip *clip) {
-  auto it = std::find_if(decodes.begin(), decodes.end(), [clip](const auto &job) { return job->clip.get() == clip; });
-  if (it == decodes.end()) return;
-  retire(**it);
-  decodes.erase(it);
-}
-
 std::shared_ptr<Clip> load_clip(const char *path) {
   const char *op = "LoadSoundClip";
-  std::vector<uint8_t> bytes;
-  if (!read_whole_file(op, path, kMaxSoundFileBytes, bytes)) return nullptr;
-  const uint8_t *head = bytes.data();
-  const size_t size = bytes.size();
+  size_t size = 0;
+  FILE *file = open_regular_file(op, path, kMaxSoundFileBytes, &size);
+  if (!file) return nullptr;
+  uint8_t head[kRiffHeaderBytes] = {};
+  const size_t got = fread(head, 1, sizeof head, file);
   std::shared_ptr<Clip> clip;
   std::string why;
-  if (size >= kRiffHeaderBytes && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
+  if (got >= kRiffHeaderBytes && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
+    // Sound effects: small, decoded whole here.
+    std::vector<uint8_t> bytes;
+    if (!read_open_file(op, path, file, size, kMaxSoundFileBytes, bytes)) return nullptr;
     clip = std::make_shared<Clip>();
-    if (!decode_wav(head, size, *clip, why)) clip = nullptr;
-  } else if (has_suffix(path, ".mp3") || (size >= 3 && memcmp(head, "ID3", 3) == 0) ||
-             (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
-    clip = start_mp3_decode(path, std::move(bytes), why);
+    if (!decode_wav(bytes.data(), bytes.size(), *clip, why)) clip = nullptr;
+  } else if (has_suffix(path, ".mp3") || (got >= 3 && memcmp(head, "ID3", 3) == 0) ||
+             (got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
+    // Music: only the stream's start is read here; its worker reads and decodes the rest.
+    clip = start_mp3_decode(path, file, size, why);
   } else {
+    fclose(file);
     why = "neither WAV nor MP3";
   }
   if (clip && clip->frames() == 0) {
@@ -508,17 +265,6 @@ void SDLCALL audio_callback(void *, Uint8 *stream, int bytes) {
 
 }  // namespace
 
-void sound_reap_decodes() {
-  for (auto it = decodes.begin(); it != decodes.end();) {
-    if ((*it)->done.load(std::memory_order_acquire)) {
-      retire(**it);
-      it = decodes.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void sound_open_device() {
   State &s = state();
   if (s.test_mode || s.audio_device) return;
@@ -545,8 +291,7 @@ void sound_open_device() {
 // Decodes still running stop where they are; what any decode found wrong is logged.
 void sound_close() {
   State &s = state();
-  for (auto &job : decodes) retire(*job);
-  decodes.clear();
+  sound_stop_decodes();
   if (s.audio_device) {
     SDL_CloseAudioDevice(s.audio_device);
     s.audio_device = 0;
@@ -558,24 +303,6 @@ void sound_close() {
 void sound_mix(int16_t *out, int frames) {
   MixerLock lock;
   mix_voices(out, frames);
-}
-
-void sound_hold_decodes(int frames) {
-  {
-    std::lock_guard<std::mutex> lock(hold_mutex);
-    hold_frames = frames < 0 ? -1 : frames;
-  }
-  hold_changed.notify_all();
-}
-
-void sound_finish_decodes() {
-  sound_hold_decodes(-1);
-  for (auto &job : decodes) job->worker.join();
-  sound_reap_decodes();
-}
-
-int sound_decodes_running() {
-  return int(std::count_if(decodes.begin(), decodes.end(), [](const auto &job) { return !job->done.load(std::memory_order_acquire); }));
 }
 
 }  // namespace kit

@@ -1,7 +1,9 @@
 // The mixer without a device: clips from WAV and MP3, looping back to the loop start, levels, halt, release, bad
 // files, and MP3s that go on decoding on their worker while they already play.
 #include <lame/lame.h>
+#include <mpg123.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -28,31 +30,65 @@ class KitSound : public KitTest {
     kit_test_mix(out.data(), frames);
     return out;
   }
-  // A rising tone of the given length as an MP3 with its gapless tag.
-  std::string mp3(const std::string &name, int frames, int rate) {
+  // A rising tone of the given length as an MP3 with its gapless tag (mono: the left side only; a stereo
+  // track's right side is a fainter, shifted copy, so a mix-up of the sides shows).
+  std::string mp3(const std::string &name, int frames, int rate, int channels = 2) {
     std::string p = path(name);
-    lame_global_flags *lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_out_samplerate(lame, rate);
-    lame_set_num_channels(lame, 2);
-    lame_set_brate(lame, 128);
-    lame_init_params(lame);
-    std::vector<int16_t> pcm;
-    for (int i = 0; i < frames; ++i) {
-      int16_t v = int16_t(8000 * std::sin(i * (0.05 + i * 1e-7)));
-      pcm.push_back(v);
-      pcm.push_back(v);
-    }
-    std::vector<unsigned char> out(size_t(frames) * 2 + 7200);
     FILE *fp = fopen(p.c_str(), "w+b");
-    int n = lame_encode_buffer_interleaved(lame, pcm.data(), frames, out.data(), int(out.size()));
-    fwrite(out.data(), 1, size_t(n), fp);
-    n = lame_encode_flush(lame, out.data(), int(out.size()));
-    fwrite(out.data(), 1, size_t(n), fp);
+    lame_global_flags *lame = encoder(rate, channels, 128);
+    std::vector<unsigned char> out = encode(lame, tone(frames, channels));
+    fwrite(out.data(), 1, out.size(), fp);
     lame_mp3_tags_fid(lame, fp);
     fclose(fp);
     lame_close(lame);
     return p;
+  }
+  // A long MP3 made cheaply: ten seconds encoded once, without the bit reservoir (so every frame stands
+  // alone) and without a tag, written again and again, to at most the given length (and within 11 s of
+  // it). Its length comes from its size, as for any untagged constant-rate file.
+  std::string long_mp3(const std::string &name, double minutes, int rate, int channels, int kbps) {
+    lame_global_flags *lame = encoder(rate, channels, kbps, false);
+    const std::vector<unsigned char> piece = encode(lame, tone(rate * 10, channels));
+    const double piece_seconds = double(lame_get_frameNum(lame)) * lame_get_framesize(lame) / rate;
+    lame_close(lame);
+    std::string p = path(name);
+    FILE *fp = fopen(p.c_str(), "wb");
+    const int pieces = int(minutes * 60 / piece_seconds);  // at most that long
+    for (int i = 0; i < pieces; ++i) fwrite(piece.data(), 1, piece.size(), fp);
+    fclose(fp);
+    return p;
+  }
+  static std::vector<int16_t> tone(int frames, int channels) {
+    std::vector<int16_t> pcm;
+    for (int i = 0; i < frames; ++i) {
+      const int16_t v = int16_t(8000 * std::sin(i * (0.05 + i * 1e-7)));
+      pcm.push_back(v);
+      if (channels == 2) pcm.push_back(int16_t(3000 * std::sin(i * 0.031 + 1)));
+    }
+    return pcm;
+  }
+  static lame_global_flags *encoder(int rate, int channels, int kbps, bool tagged = true) {
+    lame_global_flags *lame = lame_init();
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_num_channels(lame, channels);
+    lame_set_mode(lame, channels == 2 ? JOINT_STEREO : MONO);
+    lame_set_brate(lame, kbps);
+    lame_set_bWriteVbrTag(lame, tagged);
+    lame_set_disable_reservoir(lame, !tagged);
+    lame_init_params(lame);
+    return lame;
+  }
+  static std::vector<unsigned char> encode(lame_global_flags *lame, const std::vector<int16_t> &pcm) {
+    const int channels = lame_get_num_channels(lame);
+    const int frames = int(pcm.size()) / channels;
+    std::vector<unsigned char> out(size_t(frames) * 2 + 2 * 7200);
+    int n = channels == 2 ? lame_encode_buffer_interleaved(lame, const_cast<int16_t *>(pcm.data()), frames, out.data(),
+                                                           int(out.size()))
+                          : lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, out.data(), int(out.size()));
+    n += lame_encode_flush(lame, out.data() + n, int(out.size()) - n);
+    out.resize(size_t(n));
+    return out;
   }
   static std::string bytes_of(const std::string &p) {
     std::ifstream in(p, std::ios::binary);
@@ -268,7 +304,56 @@ class KitSoundBehind : public KitSound {
     std::string bytes = bytes_of(p), why;
     kit::Clip clip;
     kit::decode_mp3(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), clip, why);
-    return clip.samples;
+    return std::vector<int16_t>(clip.samples.begin(), clip.samples.end());
+  }
+  // An MP3 converted as the kit did before it converted while decoding: decoded whole at its own rate, SDL
+  // making stereo 16-bit frames of it in one pass, then stretched to the mixer's rate by linear
+  // interpolation. Converted clips must play exactly this.
+  static std::vector<int16_t> whole_conversion(const std::string &p) {
+    mpg123_handle *mh = mpg123_new(nullptr, nullptr);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    mpg123_format_none(mh);
+    const long *rates = nullptr;
+    size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (size_t i = 0; i < rate_count; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    std::vector<int16_t> pcm;
+    if (mpg123_open(mh, p.c_str()) == MPG123_OK && mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK) {
+      unsigned char buffer[16384];
+      size_t got = 0;
+      int rc;
+      do {
+        rc = mpg123_read(mh, buffer, sizeof buffer, &got);
+        pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer), reinterpret_cast<int16_t *>(buffer + got));
+      } while (rc == MPG123_OK || rc == MPG123_NEW_FORMAT);
+    }
+    mpg123_close(mh);
+    mpg123_delete(mh);
+    return whole_conversion(pcm, channels, rate);
+  }
+  static std::vector<int16_t> whole_conversion(const std::vector<int16_t> &pcm, int channels, long rate) {
+    SDL_AudioStream *stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(channels), int(rate), AUDIO_S16SYS, 2, int(rate));
+    SDL_AudioStreamPut(stream, pcm.data(), int(pcm.size() * 2));
+    SDL_AudioStreamFlush(stream);
+    std::vector<int16_t> in(pcm.size() / size_t(channels) * 2);
+    in.resize(size_t(std::max(0, SDL_AudioStreamGet(stream, in.data(), int(in.size() * 2)))) / 2);
+    SDL_FreeAudioStream(stream);
+    const size_t in_frames = in.size() / 2;
+    if (rate == 44100 || in_frames == 0) return in;
+    const size_t out_frames = size_t((uint64_t(in_frames) * 44100 + uint64_t(rate) / 2) / uint64_t(rate));
+    std::vector<int16_t> out(out_frames * 2);
+    const double step = double(rate) / 44100;
+    for (size_t j = 0; j < out_frames; ++j) {
+      double at = double(j) * step;
+      size_t i0 = std::min(size_t(at), in_frames - 1);
+      size_t i1 = std::min(i0 + 1, in_frames - 1);
+      double frac = at - double(i0);
+      for (size_t ch = 0; ch < 2; ++ch)
+        out[j * 2 + ch] = int16_t(std::lround(in[i0 * 2 + ch] * (1.0 - frac) + in[i1 * 2 + ch] * frac));
+    }
+    return out;
   }
   // The Log.txt lines about sound files.
   static std::vector<std::string> load_log() {
@@ -276,6 +361,12 @@ class KitSoundBehind : public KitSound {
     for (const std::string &line : kit_test_log())
       if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
     return out;
+  }
+  // Waits until every worker has ended: a release only tells its worker to stop, and does not wait for it.
+  static void wait_workers_ended() {
+    for (int i = 0; i < 100000 && kit_test_decodes_running() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(kit_test_decodes_running(), 0);
   }
   // Waits until the worker has made `frames` of the clip hearable (a hold stops it there).
   static void wait_decoded(int sound, int frames) {
@@ -381,7 +472,7 @@ TEST_F(KitSoundBehind, EveryCallRightAfterTheLoadWorksAtOnceInAnyOrder) {
       ASSERT_GT(sound, 0);
       c.calls(sound);
       mix(256);
-      EXPECT_EQ(kit_test_decodes_running(), 0) << "a release stops the worker";
+      wait_workers_ended();  // a release stops the worker
       EXPECT_EQ(kit_test_live_handles(), 0);
       EXPECT_EQ(ReleaseSound(sound, 0), -1);
     }
@@ -436,26 +527,163 @@ TEST_F(KitSoundBehind, AWholeDecodeStoppedPartWayLogsNothing) {
     int sound = LoadSoundClip(low.c_str(), 3, -1);
     ASSERT_GT(sound, 0);
     EXPECT_EQ(shut_down ? ShutDownKit() : ReleaseSound(sound, 0), 0);
-    EXPECT_EQ(kit_test_decodes_running(), 0);
+    wait_workers_ended();
     EXPECT_EQ(load_log(), std::vector<std::string>{});
     if (shut_down) ASSERT_EQ(StartUpKit(), 0);
   }
 }
 
-TEST_F(KitSoundBehind, OtherRatesDecodeWholeOnTheWorkerAsBefore) {
-  const std::string low = mp3("low.mp3", 16000, 32000);
-  const std::vector<int16_t> whole = whole_decode(low);
+// Other rates and mono are converted as they decode: each plays at once, and plays exactly what the whole
+// conversion made of it, its last frames included.
+TEST_F(KitSoundBehind, OtherRatesAndMonoPlayWhileDecodingExactlyAsTheWholeConversion) {
+  struct Case {
+    const char *name;
+    int rate, channels;
+  } cases[] = {{"48 kHz stereo", 48000, 2}, {"22.05 kHz mono", 22050, 1}, {"8 kHz mono", 8000, 1},
+               {"44.1 kHz mono", 44100, 1}, {"32 kHz stereo", 32000, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string song = mp3(std::to_string(c.rate) + "_" + std::to_string(c.channels) + ".mp3", c.rate * 3 + 7, c.rate,
+                                 c.channels);
+    const std::vector<int16_t> whole = whole_conversion(song);
+    const int length = int(whole.size() / 2);
+    ASSERT_GT(length, 3 * 44100);
+    kit_test_hold_decodes(0);
+    int sound = LoadSoundClip(song.c_str(), 3, -1);
+    ASSERT_GT(sound, 0);
+    EXPECT_EQ(kit_test_sound_length(sound), length) << "the converted length is known at once";
+    ASSERT_EQ(StartSound(sound, PlayInBackground, 1), 0);
+    const int step = 4410;
+    for (int played = 0; played < length; played += step) {
+      const int need = std::min(length, played + step);
+      kit_test_hold_decodes(need);
+      wait_decoded(sound, need);
+      if (played == 0) EXPECT_EQ(kit_test_decodes_running(), 1) << "heard while it decodes";
+      std::vector<int16_t> out = mix(step);
+      for (int f = 0; f < step && played + f < length; ++f) {
+        const int p = played + f;
+        ASSERT_EQ(out[size_t(f) * 2], whole[size_t(p) * 2]) << "frame " << p << " of " << length;
+        ASSERT_EQ(out[size_t(f) * 2 + 1], whole[size_t(p) * 2 + 1]) << "frame " << p << " of " << length;
+      }
+    }
+    kit_test_finish_decodes();
+    EXPECT_EQ(kit_test_sound_length(sound), length);
+    EXPECT_FALSE(kit_test_sound_playing(sound));
+    EXPECT_EQ(ReleaseSound(sound, 0), 0);
+  }
+  EXPECT_EQ(load_log(), std::vector<std::string>{});
+}
+
+// The conversion a run at a time gives what the whole conversion gives for every mono sample value and any
+// length (the last frames that do not fill a group of four included), in runs of any size.
+TEST_F(KitSoundBehind, ConvertingARunAtATimeGivesTheWholeConversionForEverySample) {
+  std::vector<int16_t> every;
+  for (int v = -32768; v <= 32767; ++v) every.push_back(int16_t(v * 7919));  // all values, mixed up
+  for (int v : {-32768, 32767, -1}) every.push_back(int16_t(v));
+  struct Case {
+    int channels;
+    long rate;
+  } cases[] = {{1, 44100}, {1, 22050}, {1, 8000}, {2, 48000}, {2, 11025}, {1, 48000}};
+  for (const Case &c : cases) {
+    for (size_t cut : {0, 1, 2, 3, 4}) {
+      SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + ", " + std::to_string(cut) + " cut");
+      const size_t frames = every.size() / size_t(c.channels) - cut;
+      const std::vector<int16_t> in(every.begin(), every.begin() + ptrdiff_t(frames * size_t(c.channels)));
+      const std::vector<int16_t> want = whole_conversion(in, c.channels, c.rate);
+      kit::MixerFormat format(c.channels, c.rate);
+      std::vector<int16_t> got;
+      for (size_t at = 0, run = 1; at < in.size() / size_t(c.channels); at += run, run = run * 3 % 4099 + 1) {
+        run = std::min(run, in.size() / size_t(c.channels) - at);
+        format.put(in.data() + at * size_t(c.channels), run, got);
+      }
+      format.finish(got);
+      ASSERT_EQ(got.size(), want.size());
+      ASSERT_EQ(got.size() / 2, kit::MixerFormat::frames_at_mix_rate(in.size() / size_t(c.channels), c.rate));
+      for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "sample " << i << " of " << want.size();
+    }
+  }
+}
+
+// A converted track is heard from its first frames while the rest is not decoded yet: a track cut short
+// near its end, held at its first tenth of a second, plays that exactly, and a release then logs nothing
+// (the decode never came near the cut); decoded to its end, the cut is logged once.
+TEST_F(KitSoundBehind, AConvertedTrackIsHeardBeforeTheRestIsDecoded) {
+  for (int channels : {2, 1}) {
+    SCOPED_TRACE(channels);
+    const std::string bytes = bytes_of(mp3("whole" + std::to_string(channels) + ".mp3", 10 * 48000, 48000, channels));
+    const std::string cut = file("cut" + std::to_string(channels) + ".mp3", bytes.substr(0, bytes.size() * 6 / 10));
+    const std::vector<int16_t> whole = whole_conversion(cut);
+    ASSERT_GT(whole.size(), 2u * 5 * 44100);
+    kit_test_hold_decodes(4410);
+    int sound = LoadSoundClip(cut.c_str(), 3, -1);
+    ASSERT_GT(sound, 0);
+    wait_decoded(sound, 4410);
+    EXPECT_EQ(kit_test_decodes_running(), 1);
+    StartSound(sound, PlayInBackground, 1);
+    std::vector<int16_t> out = mix(4410);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin()));
+    EXPECT_EQ(ReleaseSound(sound, 0), 0);
+    wait_workers_ended();
+    EXPECT_EQ(load_log(), std::vector<std::string>{}) << "released before the decode reached the cut";
+    kit_test_hold_decodes(-1);
+    sound = LoadSoundClip(cut.c_str(), 3, -1);
+    kit_test_finish_decodes();
+    ASSERT_EQ(load_log().size(), 1u);
+    EXPECT_NE(load_log()[0].find(cut + ": truncated"), std::string::npos) << load_log()[0];
+    EXPECT_EQ(kit_test_sound_length(sound), int(whole.size() / 2));
+    EXPECT_EQ(ReleaseSound(sound, 0), 0);
+    ShutDownKit();  // a new Log.txt for the next case
+    ASSERT_EQ(StartUpKit(), 0);
+  }
+}
+
+// Wherever a long decode and its conversion are when the track is released or the kit shut down, the
+// worker stops and is joined, and nothing is logged.
+TEST_F(KitSoundBehind, AReleaseOrShutDownStopsALongDecodeWhereverItIs) {
+  struct Track {
+    const char *name;
+    int rate, channels;
+  } tracks[] = {{"48 kHz stereo", 48000, 2}, {"22.05 kHz mono", 22050, 1}, {"44.1 kHz stereo", 44100, 2}};
+  for (const Track &t : tracks) {
+    const std::string song = long_mp3(std::to_string(t.rate) + ".mp3", 20, t.rate, t.channels, t.rate == 22050 ? 32 : 64);
+    for (int moment = 0; moment < 6; ++moment) {  // at the load, then held part-way, then running free a while
+      for (bool shut_down : {false, true}) {
+        SCOPED_TRACE(std::string(t.name) + ", moment " + std::to_string(moment) + (shut_down ? ", shut down" : ", release"));
+        kit_test_hold_decodes(moment == 0 ? 0 : moment == 1 ? 50000 : -1);
+        int sound = LoadSoundClip(song.c_str(), 3, -1);
+        ASSERT_GT(sound, 0);
+        StartSound(sound, PlayLooped, 1);
+        if (moment == 1) wait_decoded(sound, 50000);
+        if (moment > 2) std::this_thread::sleep_for(std::chrono::milliseconds(moment == 3 ? 2 : moment == 4 ? 20 : 200));
+        mix(1024);
+        EXPECT_EQ(shut_down ? ShutDownKit() : ReleaseSound(sound, 0), 0);
+        wait_workers_ended();
+        EXPECT_EQ(kit_test_live_handles(), 0);
+        if (shut_down) ASSERT_EQ(StartUpKit(), 0);
+      }
+    }
+  }
+  kit_test_hold_decodes(-1);
+  EXPECT_EQ(load_log(), std::vector<std::string>{});
+}
+
+// The half-hour bound counts the mixer's frames: a long file at a low rate is refused at its load, with one
+// line in Log.txt; one just under the bound loads.
+TEST_F(KitSoundBehind, ATrackOverHalfAnHourAtTheMixersRateIsRefusedAtItsLoad) {
   kit_test_hold_decodes(0);
-  int sound = LoadSoundClip(low.c_str(), 3, -1);
-  EXPECT_NEAR(kit_test_sound_length(sound), 22050, 64) << "the stream's length at the mixer's rate";
-  StartSound(sound, PlayInBackground, 1);
-  std::vector<int16_t> out = mix(100);
-  EXPECT_EQ(std::count(out.begin(), out.end(), 0), 200) << "silent until decoded";
-  kit_test_finish_decodes();
-  EXPECT_EQ(kit_test_sound_length(sound), int(whole.size() / 2));
-  StartSound(sound, PlayInBackground, 1);
-  out = mix(int(whole.size() / 2));
-  EXPECT_EQ(out, whole);
+  const std::string over = long_mp3("over.mp3", 31, 8000, 1, 8);
+  EXPECT_EQ(LoadSoundClip(over.c_str(), 3, -1), -1);
+  ASSERT_EQ(load_log().size(), 1u);
+  EXPECT_NE(load_log()[0].find(over + ": too long"), std::string::npos) << load_log()[0];
+  EXPECT_EQ(kit_test_decodes_running(), 0);
+  const std::string under = long_mp3("under.mp3", 29.5, 8000, 1, 8);
+  int sound = LoadSoundClip(under.c_str(), 3, -1);
+  ASSERT_GT(sound, 0);
+  EXPECT_NEAR(kit_test_sound_length(sound), 29.5 * 60 * 44100, 11 * 44100);
+  EXPECT_EQ(ReleaseSound(sound, 0), 0);
+  kit_test_hold_decodes(-1);
+  EXPECT_EQ(load_log().size(), 1u);
+  EXPECT_EQ(kit_test_live_handles(), 0);
 }
 
 }  // namespace
