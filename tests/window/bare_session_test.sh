@@ -26,28 +26,11 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && fail "
 picture=1440x1080+240+0
 left_bar=240x1080+0+0
 right_bar=240x1080+1680+0
-shoot() {
-  import -display "$DISPLAY" -window root "$work/$1.png" 2>/dev/null
-  [ -n "${GAME_TEST_SHOTS:-}" ] && cp "$work/$1.png" "$GAME_TEST_SHOTS/"
-  return 0
-}
 # The share of the pixels in a part of a shot that are not black.
 lit() { convert "$work/$1.png" -crop "$2" +repage -colorspace gray -threshold 1% -format '%[fx:mean]' info:; }
 brightest() { convert "$work/$1.png" -crop "$2" +repage -format '%[fx:maxima]' info:; }
-differing_pixels() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 # Numbers compared by awk (compare writes large pixel counts as 1.5e+06).
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-alive() { kill -0 "$game_pid" 2>/dev/null; }
-wait_until() {  # seconds, command...
-  local seconds=$1 tries
-  shift
-  for tries in $(seq $((seconds * 5))); do
-    "$@" && return 0
-    alive || return 1
-    sleep 0.2
-  done
-  return 1
-}
 
 start_program "$work/game/bin/shmup" bare
 geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }

@@ -20,26 +20,7 @@ done
 copy_programs shmup
 start_display
 
-# Pixels of the screen now: mean brightness, and the shot kept as $work/$1.png.
-shoot() {
-  import -display "$DISPLAY" -window root "$work/$1.png" 2>/dev/null
-  [ -n "${GAME_TEST_SHOTS:-}" ] && cp "$work/$1.png" "$GAME_TEST_SHOTS/"
-  return 0
-}
 brightness() { identify -format '%[fx:mean]' "$work/$1.png"; }
-differing_pixels() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
-alive() { kill -0 "$game_pid" 2>/dev/null; }
-# Polls a condition every 0.2 s for up to the given seconds (slow in a sanitizer build on a loaded machine).
-wait_until() {  # seconds, command...
-  local seconds=$1 tries
-  shift
-  for tries in $(seq $((seconds * 5))); do
-    "$@" && return 0
-    alive || return 1
-    sleep 0.2
-  done
-  return 1
-}
 
 # In a sanitizer build the window system's libraries keep memory past exit: leaks are checked by
 # the headless tests, not here.

@@ -109,3 +109,24 @@ run_on() {  # name of the run, [frames]
   done
   fail "$1: the game showed no frames"
 }
+
+# A shot of the whole screen kept as $work/$1.png (and in GAME_TEST_SHOTS when set).
+shoot() {
+  import -display "$DISPLAY" -window root "$work/$1.png" 2>/dev/null
+  [ -n "${GAME_TEST_SHOTS:-}" ] && cp "$work/$1.png" "$GAME_TEST_SHOTS/"
+  return 0
+}
+differing_pixels() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+alive() { kill -0 "$game_pid" 2>/dev/null; }
+# Polls a condition every 0.2 s for up to the given seconds (slow in a sanitizer build on a loaded machine);
+# fails at once when the program has ended.
+wait_until() {  # seconds, command...
+  local seconds=$1 tries
+  shift
+  for tries in $(seq $((seconds * 5))); do
+    "$@" && return 0
+    alive || return 1
+    sleep 0.2
+  done
+  return 1
+}

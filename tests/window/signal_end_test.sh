@@ -27,7 +27,6 @@ copy_programs shmup game_from_end_screen
 log="$work/game/bin/Log.txt"
 start_display
 
-alive() { kill -0 "$game_pid" 2>/dev/null; }
 hold_key() {  # key, seconds
   xdotool keydown "$1"
   sleep "$2"
