@@ -43,12 +43,7 @@ echo "start: $(uptime); shader cache: $cache_note; KIT_WARM_UP=${KIT_WARM_UP:-1}
 KIT_FLIP_TIMES="$session/flips.txt" ./long_play "$seconds" "$session/states.txt" >"$session/long_play.log" 2>&1 &
 play_pid=$!
 session_pids="$play_pid $session_pids"
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "${window:-}" ] && { xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true; }
+focus_game_window
 wait "$play_pid" || echo "long_play ended with $? (see $session/long_play.log)"
 echo "end: $(uptime)"
 [ -n "$keep" ] && { mkdir -p "$keep"; cp "$session"/{flips,states,load}.txt "$keep"/; cp Log.txt "$keep"/; }

@@ -53,12 +53,7 @@ if [ "$play_through" -gt 0 ]; then
   moments_pid=$!
   session_pids="$moments_pid $session_pids"
   sleep 1
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] && { xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true; }
+  focus_game_window
   wait "$moments_pid" || echo "music_moments ended with $? (see $session/moments.log)"
 fi
 

@@ -24,3 +24,14 @@ if [ "${XVFB_WINDOW_MANAGER:-1}" != 0 ]; then
 fi
 sleep 0.5
 export SDL_AUDIODRIVER=dummy KIT_LOCK_PATH="$session/lock"
+# Waits up to 10 s for the game's window to show and gives it the focus (a scripted player's keys go there).
+focus_game_window() {
+  local window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name "Stellar Canticle" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] && { xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true; }
+  return 0
+}

@@ -28,16 +28,21 @@ start_display
 unset KIT_LOCK_PATH XDG_RUNTIME_DIR CI KIT_MESSAGE_BOX
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# Waits up to 20 s for the window of the copy $game_pid; <what> names the copy in a failure.
+wait_for_copy_window() {  # what
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+    [ -n "$window" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "$1 ended before its window showed"
+    sleep 0.1
+  done
+  fail "$1 showed no window"
+}
+
 "$program" 2>"$work/first.err" &
 game_pid=$!
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended before its window showed"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the first copy showed no window"
+wait_for_copy_window "the first copy"
 [ -f "$lock" ] || fail "no lock in the program's folder ($lock)"
 flock -n "$lock" true && fail "the lock in the program's folder is not held"
 echo "the first copy holds $lock"
@@ -131,14 +136,7 @@ for case in "${alone_cases[@]}"; do
   rm -f "$work/game/bin/Log.txt"
   XDG_RUNTIME_DIR=$dir CI=1 "${as_player[@]}" "$program" 2>"$work/alone.err" &
   game_pid=$!
-  window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "with XDG_RUNTIME_DIR=$dir the copy ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "with XDG_RUNTIME_DIR=$dir the copy showed no window"
+  wait_for_copy_window "with XDG_RUNTIME_DIR=$dir the copy"
   flock -n "$lock" true && fail "with XDG_RUNTIME_DIR=$dir the lock in the program's folder is not held"
   grep -qF "lock $dir/stellar_canticle.lock: cannot be made ($why); the lock is $lock" "$work/game/bin/Log.txt" ||
     fail "with XDG_RUNTIME_DIR=$dir Log.txt does not say where the lock went"
