@@ -108,14 +108,7 @@ run_on "Escape held on the title"
 xdotool keyup Escape
 alive || fail "Escape held in play ended the program instead of returning to the title"
 run_on "back on the title"
-xdotool keydown Escape
-wait_until 60 false
-xdotool keyup Escape
-alive && fail "Escape on the title did not quit"
-wait "$game_pid"
-code=$?
-game_pid=""
-[ "$code" = 0 ] || fail "exit code $code"
+quit_with_escape
 echo "quit with exit code 0"
 
 # A window manager killed where it stood leaves its mark on the root window, naming a window that is gone:

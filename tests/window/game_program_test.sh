@@ -107,12 +107,5 @@ run_on "back on the title"
 echo "back on the title"
 
 # A press of Escape on the title quits with 0.
-xdotool keydown Escape
-wait_until 60 false
-xdotool keyup Escape
-alive && fail "Escape on the title did not quit"
-wait "$game_pid"
-code=$?
-game_pid=""
-[ "$code" = 0 ] || fail "exit code $code"
+quit_with_escape
 echo "PASS: quit with exit code 0"

@@ -130,3 +130,15 @@ wait_until() {  # seconds, command...
   done
   return 1
 }
+# A press of Escape on the title quits the program with exit code 0.
+quit_with_escape() {
+  local code
+  xdotool keydown Escape
+  wait_until 60 false
+  xdotool keyup Escape
+  alive && fail "Escape on the title did not quit"
+  wait "$game_pid"
+  code=$?
+  game_pid=""
+  [ "$code" = 0 ] || fail "exit code $code"
+}
