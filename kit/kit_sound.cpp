@@ -377,8 +377,9 @@ int SetSoundLoopStart(int ms, int sound) {
   MixerLock lock;
   Voice *v = find_voice(sound);
   if (!v) return -1;
-  // A loop start past the clip's end loops to its beginning; clamping also keeps the frame count in range.
+  // A loop start past the clip's end loops to its beginning, which play decides as it wraps: a clip still
+  // decoding may have only a guess at its length yet. Clamping keeps the frame count in range.
   const int64_t frame = ms <= 0 ? 0 : int64_t(ms) * kMixRate / 1000;
-  v->loop_start = frame < v->clip->frames() ? int(frame) : 0;
+  v->loop_start = frame < int64_t(kMaxClipFrames) ? int(frame) : 0;
   return 0;
 }
