@@ -88,6 +88,6 @@ int LoadSoundClip(const char *path, int buffers, int unused);  // WAV or MP3; a 
                                                                // 44.1 kHz is refused
 int StartSound(int sound, int type, int from_start);           // PlayInBackground or PlayLooped; from_start 1 rewinds
 int HaltSound(int sound);
-int ReleaseSound(int sound, int unused);                        // a decode still running stops where it is
+int ReleaseSound(int sound, int unused);                        // a decode still running is told to stop; never waits
 int SetSoundLevel(int volume, int sound);    // 0..255
 int SetSoundLoopStart(int ms, int sound);    // where looped play returns to

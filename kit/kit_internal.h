@@ -249,7 +249,7 @@ constexpr size_t kMaxClipFrames = size_t(kMixRate) * 60 * 30;  // half an hour a
 // into the clip that comes back at once, with its length, and plays as it fills. A file whose start cannot
 // be read or that is too long is refused here (null, with the reason).
 std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size, std::string &why);
-void stop_decode_of(const Clip *clip);  // a released clip's worker stops where it is and is joined
+void stop_decode_of(const Clip *clip);  // a released clip's worker stops where it is; the reap joins it
 void sound_stop_decodes();              // every worker stops where it is and is joined; faults are logged
 
 // 16-bit samples of one or two channels at their own rate to the mixer's stereo frames at kMixRate, a run at

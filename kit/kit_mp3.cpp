@@ -373,13 +373,12 @@ std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size
   return shared;
 }
 
+// The worker is only told to stop: the release never waits for the step it is in (a page of a fresh buffer
+// can take milliseconds to touch). The per-frame reap joins it once it has ended, and the job's hold on
+// the clip goes with it.
 void stop_decode_of(const Clip *clip) {
   auto it = std::find_if(decodes.begin(), decodes.end(), [clip](const auto &job) { return job->clip.get() == clip; });
-  if (it == decodes.end()) return;
-  (*it)->abandon();
-  (*it)->join();
-  log_fault(**it);
-  decodes.erase(it);
+  if (it != decodes.end()) (*it)->abandon();
 }
 
 void sound_stop_decodes() {

@@ -59,6 +59,7 @@ struct Row {
   double release_max = 0, release_max_at = 0;  // the longest release of a track still decoding, and its moment
   int releases = 0;                            // releases made while the decode ran
   double shut_down_max = 0;
+  double reap_max = 0;  // the reap after a release: joining the ended worker and freeing the clip
   double first_heard = 0;  // ms from the load's start until the first frames are hearable (median)
   double decode_whole = 0;  // ms the whole decode took
 };
@@ -118,6 +119,13 @@ Row measure(const std::string &name, const std::string &path, int repeats) {
         const double took = ms_since(start);
         if (shut_down) StartUpKit();
         if (!running) continue;
+        if (!shut_down) {
+          // The release only told the worker to stop; the next frame's reap joins it and frees the clip.
+          while (kit_test_decodes_running() > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+          const Clock::time_point reap = Clock::now();
+          kit_test_finish_decodes();
+          row.reap_max = std::max(row.reap_max, ms_since(reap));
+        }
         if (shut_down) {
           row.shut_down_max = std::max(row.shut_down_max, took);
         } else {
@@ -148,15 +156,15 @@ int main(int argc, char **argv) {
     const char *name;
     int rate, channels;
   } kinds[] = {{"44.1 kHz stereo", 44100, 2}, {"48 kHz stereo", 48000, 2}, {"22.05 kHz mono", 22050, 1}, {"8 kHz mono", 8000, 1}};
-  printf("| track | LoadSoundClip first; median / max of %d more | first frames heard | whole decode | ReleaseSound while decoding, max (at ms after load; releases) | ShutDownKit while decoding, max |\n", 10 * repeats);
-  printf("|---|---|---|---|---|---|\n");
+  printf("| track | LoadSoundClip first; median / max of %d more | first frames heard | whole decode | ReleaseSound while decoding, max (at ms after load; releases) | the next reap after it, max | ShutDownKit while decoding, max |\n", 10 * repeats);
+  printf("|---|---|---|---|---|---|---|\n");
   for (int minutes : {5, 20}) {
     for (const Kind &k : kinds) {
       const std::string path = make_track(folder, minutes, k.rate, k.channels);
       const Row row = measure(std::to_string(minutes) + " min " + k.name, path, repeats);
-      printf("| %s | %.2f; %.2f / %.2f ms | %.2f ms | %.0f ms | %.2f ms (at %.1f ms; %d) | %.2f ms |\n", row.track.c_str(),
+      printf("| %s | %.2f; %.2f / %.2f ms | %.2f ms | %.0f ms | %.2f ms (at %.1f ms; %d) | %.2f ms | %.2f ms |\n", row.track.c_str(),
              row.load_first, row.load_median, row.load_max, row.first_heard, row.decode_whole, row.release_max, row.release_max_at,
-             row.releases, row.shut_down_max);
+             row.releases, row.reap_max, row.shut_down_max);
       fflush(stdout);
       remove(path.c_str());
     }

@@ -362,6 +362,12 @@ class KitSoundBehind : public KitSound {
       if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
     return out;
   }
+  // Waits until every worker has ended: a release only tells its worker to stop, and does not wait for it.
+  static void wait_workers_ended() {
+    for (int i = 0; i < 100000 && kit_test_decodes_running() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(kit_test_decodes_running(), 0);
+  }
   // Waits until the worker has made `frames` of the clip hearable (a hold stops it there).
   static void wait_decoded(int sound, int frames) {
     for (int i = 0; i < 20000 && kit_test_sound_decoded(sound) < frames; ++i)
@@ -489,7 +495,7 @@ TEST_F(KitSoundBehind, EveryCallRightAfterTheLoadWorksAtOnceInAnyOrder) {
       ASSERT_GT(sound, 0);
       c.calls(sound);
       mix(256);
-      EXPECT_EQ(kit_test_decodes_running(), 0) << "a release stops the worker";
+      wait_workers_ended();  // a release stops the worker
       EXPECT_EQ(kit_test_live_handles(), 0);
       EXPECT_EQ(ReleaseSound(sound, 0), -1);
     }
@@ -544,7 +550,7 @@ TEST_F(KitSoundBehind, AWholeDecodeStoppedPartWayLogsNothing) {
     int sound = LoadSoundClip(low.c_str(), 3, -1);
     ASSERT_GT(sound, 0);
     EXPECT_EQ(shut_down ? ShutDownKit() : ReleaseSound(sound, 0), 0);
-    EXPECT_EQ(kit_test_decodes_running(), 0);
+    wait_workers_ended();
     EXPECT_EQ(load_log(), std::vector<std::string>{});
     if (shut_down) ASSERT_EQ(StartUpKit(), 0);
   }
@@ -640,7 +646,7 @@ TEST_F(KitSoundBehind, AConvertedTrackIsHeardBeforeTheRestIsDecoded) {
     std::vector<int16_t> out = mix(4410);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin()));
     EXPECT_EQ(ReleaseSound(sound, 0), 0);
-    EXPECT_EQ(kit_test_decodes_running(), 0);
+    wait_workers_ended();
     EXPECT_EQ(load_log(), std::vector<std::string>{}) << "released before the decode reached the cut";
     kit_test_hold_decodes(-1);
     sound = LoadSoundClip(cut.c_str(), 3, -1);
@@ -674,7 +680,7 @@ TEST_F(KitSoundBehind, AReleaseOrShutDownStopsALongDecodeWhereverItIs) {
         if (moment > 2) std::this_thread::sleep_for(std::chrono::milliseconds(moment == 3 ? 2 : moment == 4 ? 20 : 200));
         mix(1024);
         EXPECT_EQ(shut_down ? ShutDownKit() : ReleaseSound(sound, 0), 0);
-        EXPECT_EQ(kit_test_decodes_running(), 0);
+        wait_workers_ended();
         EXPECT_EQ(kit_test_live_handles(), 0);
         if (shut_down) ASSERT_EQ(StartUpKit(), 0);
       }
