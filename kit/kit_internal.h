@@ -278,12 +278,16 @@ void sound_stop_decodes();              // every worker stops where it is and is
 
 // 16-bit samples of one or two channels at their own rate to the mixer's stereo frames at kMixRate, a run at
 // a time, giving exactly what one conversion of the whole would: a mono sample becomes float and back as SDL's
-// converter makes it (rounded, but truncated in the last frames that do not fill a group of four, as its
-// vector code leaves them to plain code), and other rates are stretched by linear interpolation between
-// the two nearest input frames, keeping the whole length (SDL's own resampler drops a clip's tail).
+// converter makes it (on x86-64 rounded, but truncated in the last frames that do not fill a group of four,
+// as its vector code leaves them to plain code; SDL is asked which), and other rates are stretched by linear
+// interpolation between the two nearest input frames, keeping the whole length (SDL's own resampler drops a
+// clip's tail).
 class MixerFormat {
  public:
   MixerFormat(int channels, long rate);
+  // Asks SDL how it converts mono, once; called on the main thread before a worker makes a MixerFormat, so
+  // no two threads are in SDL's converter set-up at once.
+  static void prepare();
   // A clip of `frames` at `rate` has this many at the mixer's rate.
   static size_t frames_at_mix_rate(uint64_t frames, long rate);
   // Takes `frames` more input frames and appends to out the output frames they complete.
@@ -297,6 +301,8 @@ class MixerFormat {
   int channels_;
   long rate_;
   double step_;                  // input frames per output frame
+  bool grouped_rounded_ = true;  // SDL rounds mono samples in whole groups of four frames
+  bool rest_rounded_ = false;    // and those left over after the last group
   int16_t mono_[3] = {};         // mono samples past the last whole group of four, held until more come
   size_t mono_held_ = 0;
   std::vector<int16_t> scratch_;

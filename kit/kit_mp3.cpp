@@ -366,6 +366,7 @@ std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size
   } else {
     clip.length.store(int(kMaxClipFrames), std::memory_order_relaxed);  // unknown until the scan
   }
+  MixerFormat::prepare();
   std::shared_ptr<Clip> shared = job->clip;
   job->worker = std::thread(run_decode, job.get());
   decodes.push_back(std::move(job));

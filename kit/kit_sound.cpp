@@ -101,8 +101,42 @@ bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
   return ok;
 }
 
+namespace {
+
+// How SDL's converter makes 16 bits of a mono sample by way of float, asked of SDL itself once: which code it
+// runs depends on the machine. Its vector code takes whole groups of four frames (rounding on x86-64,
+// truncating on ARM); its plain code takes the frames left over, or all of them where it has no vector code,
+// and truncates. Five samples of 1 show both: 1 / 32768 * 32767 rounds to 1 and truncates to 0.
+struct MonoRounding {
+  bool grouped = true, rest = false;
+};
+const MonoRounding &sdl_mono_rounding() {
+  static const MonoRounding rounding = [] {
+    const int16_t ones[5] = {1, 1, 1, 1, 1};
+    int16_t out[10] = {};
+    SDL_AudioStream *stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, kMixRate, AUDIO_S16SYS, 2, kMixRate);
+    if (stream && SDL_AudioStreamPut(stream, ones, sizeof ones) == 0 && SDL_AudioStreamFlush(stream) == 0)
+      SDL_AudioStreamGet(stream, out, sizeof out);
+    if (stream) SDL_FreeAudioStream(stream);
+    MonoRounding r;
+    r.grouped = out[0] == 1;
+    r.rest = out[8] == 1;
+    return r;
+  }();
+  return rounding;
+}
+
+}  // namespace
+
 MixerFormat::MixerFormat(int channels, long rate)
-    : channels_(channels), rate_(rate), step_(double(rate) / kMixRate) {}
+    : channels_(channels), rate_(rate), step_(double(rate) / kMixRate) {
+  if (channels == 1) {
+    grouped_rounded_ = sdl_mono_rounding().grouped;
+    rest_rounded_ = sdl_mono_rounding().rest;
+  }
+}
+
+void MixerFormat::prepare() { sdl_mono_rounding(); }
 
 size_t MixerFormat::frames_at_mix_rate(uint64_t frames, long rate) {
   return rate <= 0 ? 0 : size_t((frames * kMixRate + uint64_t(rate) / 2) / uint64_t(rate));
@@ -110,13 +144,14 @@ size_t MixerFormat::frames_at_mix_rate(uint64_t frames, long rate) {
 
 namespace {
 
-// A mono sample as SDL's converter gives it, by way of float: its vector code rounds to the nearest, its
-// plain code truncates (and keeps -1.0 as -32768).
+// A mono sample as SDL's converter gives it, by way of float: rounded to the nearest, or truncated (keeping
+// -1.0 as -32768).
 int16_t mono_rounded(int16_t x) { return int16_t(lrintf(float(x) * (1.0f / 32768.0f) * 32767.0f)); }
 int16_t mono_truncated(int16_t x) {
   const float f = float(x) * (1.0f / 32768.0f);
   return f <= -1.0f ? int16_t(-32768) : int16_t(f * 32767.0f);
 }
+int16_t mono_sample(int16_t x, bool rounded) { return rounded ? mono_rounded(x) : mono_truncated(x); }
 
 }  // namespace
 
@@ -127,7 +162,7 @@ void MixerFormat::put(const int16_t *in, size_t frames, std::vector<int16_t> &ou
   const size_t grouped = total / 4 * 4;
   scratch_.resize(grouped * 2);
   for (size_t i = 0; i < grouped; ++i) {
-    const int16_t v = mono_rounded(i < mono_held_ ? mono_[i] : in[i - mono_held_]);
+    const int16_t v = mono_sample(i < mono_held_ ? mono_[i] : in[i - mono_held_], grouped_rounded_);
     scratch_[i * 2] = scratch_[i * 2 + 1] = v;
   }
   int16_t rest[3];
@@ -169,7 +204,7 @@ void MixerFormat::emit(size_t j, std::vector<int16_t> &out) {
 void MixerFormat::finish(std::vector<int16_t> &out) {
   if (mono_held_ > 0) {
     scratch_.resize(mono_held_ * 2);
-    for (size_t i = 0; i < mono_held_; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = mono_truncated(mono_[i]);
+    for (size_t i = 0; i < mono_held_; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = mono_sample(mono_[i], rest_rounded_);
     const size_t n = mono_held_;
     mono_held_ = 0;
     put_stereo(scratch_.data(), n, out);
@@ -377,8 +412,9 @@ int SetSoundLoopStart(int ms, int sound) {
   MixerLock lock;
   Voice *v = find_voice(sound);
   if (!v) return -1;
-  // A loop start past the clip's end loops to its beginning; clamping also keeps the frame count in range.
+  // A loop start past the clip's end loops to its beginning, which play decides as it wraps: a clip still
+  // decoding may have only a guess at its length yet. Clamping keeps the frame count in range.
   const int64_t frame = ms <= 0 ? 0 : int64_t(ms) * kMixRate / 1000;
-  v->loop_start = frame < v->clip->frames() ? int(frame) : 0;
+  v->loop_start = frame < int64_t(kMaxClipFrames) ? int(frame) : 0;
   return 0;
 }

@@ -435,6 +435,29 @@ TEST_F(KitSoundBehind, PlayPastTheDecodeIsSilentAndMovesOnThenTheMusicComesInOnT
   for (int f = 0; f < 500; ++f) ASSERT_EQ(out[size_t(f) * 2 + 1], whole[size_t(44100 + 1000 + f) * 2 + 1]) << f;
 }
 
+// A loop start set at once, while the length is still the guess an untagged file's start gives (here its
+// first frame is large, so the guess is far too short), is kept: play wraps to it once the decode is done.
+TEST_F(KitSoundBehind, ALoopStartPastTheGuessedLengthIsKeptUntilTheTrueLengthIsKnown) {
+  std::string bytes;
+  for (int kbps : {320, 32}) {
+    lame_global_flags *lame = encoder(44100, 2, kbps, false);
+    const std::vector<unsigned char> piece = encode(lame, tone(kbps == 320 ? 22050 : 120 * 44100, 2));
+    lame_close(lame);
+    bytes.append(piece.begin(), piece.end());
+  }
+  const std::string song = file("guessed.mp3", bytes);
+  int sound = LoadSoundClip(song.c_str(), 3, -1);
+  ASSERT_GT(sound, 0);
+  ASSERT_EQ(SetSoundLoopStart(60000, sound), 0);  // frame 2646000
+  kit_test_finish_decodes();
+  const int length = kit_test_sound_length(sound);
+  ASSERT_GT(length, 100 * 44100);
+  StartSound(sound, PlayLooped, 1);
+  mix(length + 1000);
+  EXPECT_EQ(kit_test_sound_position(sound), 2646000 + 1000) << "wrapped to the loop start";
+  EXPECT_EQ(load_log(), std::vector<std::string>{});
+}
+
 TEST_F(KitSoundBehind, EveryCallRightAfterTheLoadWorksAtOnceInAnyOrder) {
   const std::string song = mp3("song.mp3", 44100, 44100);
   struct Case {
