@@ -52,34 +52,34 @@ struct Font {
   int edge = 0;  // outline width in px (0: none)
 };
 
-void *allocate_picture_memory(size_t bytes);
-void free_picture_memory(void *memory);
-
-// Memory for samples that are written before anything reads them, taken as pictures take theirs (below):
-// growing the buffer does not zero it, so sizing a long clip's buffer costs no time (its pages are touched
-// only as the decoder fills them), and a large one comes in huge pages, which also makes freeing a long
-// clip's 200 MB a matter of a hundred pages, not fifty thousand.
+// Memory for a buffer that is written whole before anything reads it: a decoded picture, whose decoder writes
+// every pixel, or a clip's samples, which the decoder fills ahead of what the mixer reads. Growing the buffer
+// does not zero it, so sizing a long clip costs no time (its pages are touched only as they are filled), and a
+// large one is asked for in huge pages (a 64 MB picture then takes a few dozen page faults instead of sixteen
+// thousand, and freeing a long clip's 200 MB is a matter of a hundred pages, not fifty thousand).
+void *allocate_unzeroed(size_t bytes);
+void free_unzeroed(void *memory);
 template <class T>
-struct SampleAllocator {
+struct UnzeroedAllocator {
   using value_type = T;
-  SampleAllocator() = default;
+  UnzeroedAllocator() = default;
   template <class U>
-  SampleAllocator(const SampleAllocator<U> &) {}
+  UnzeroedAllocator(const UnzeroedAllocator<U> &) {}
   T *allocate(size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T *>(allocate_picture_memory(n * sizeof(T)));
+    return static_cast<T *>(allocate_unzeroed(n * sizeof(T)));
   }
-  void deallocate(T *p, size_t) { free_picture_memory(p); }
-  template <class U>
-  bool operator==(const SampleAllocator<U> &) const { return true; }
-  template <class U>
-  bool operator!=(const SampleAllocator<U> &) const { return false; }
+  void deallocate(T *p, size_t) { free_unzeroed(p); }
   template <class U>
   void construct(U *) {}  // left as the decoder will write it
   template <class U, class... Args>
   void construct(U *p, Args &&...args) { ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...); }
+  template <class U>
+  bool operator==(const UnzeroedAllocator<U> &) const { return true; }
+  template <class U>
+  bool operator!=(const UnzeroedAllocator<U> &) const { return false; }
 };
-using SampleBuffer = std::vector<int16_t, SampleAllocator<int16_t>>;
+using SampleBuffer = std::vector<int16_t, UnzeroedAllocator<int16_t>>;
 
 // A decoded clip: interleaved stereo 16-bit frames at kMixRate. An MP3 goes on decoding on a worker thread
 // after its load returns: the worker writes only past `ready` and then moves `ready` on (release), so the
@@ -334,32 +334,7 @@ FILE *open_regular_file(const char *op, const char *path, size_t max_bytes, size
 bool read_open_file(const char *op, const char *path, FILE *fp, size_t size, size_t max_bytes, std::vector<uint8_t> &out);
 void seed_random(uint64_t seed);
 bool ensure_renderer();  // test mode makes its offscreen renderer on first use
-// Memory for a whole decoded picture. A large buffer is asked for in huge pages (a 64 MB picture then
-// takes a few dozen page faults instead of sixteen thousand), and its pixels are not zeroed first: the
-// decoder writes every one.
-void *allocate_picture_memory(size_t bytes);
-void free_picture_memory(void *memory);
-template <class T>
-struct PictureAllocator {
-  using value_type = T;
-  PictureAllocator() = default;
-  template <class U>
-  PictureAllocator(const PictureAllocator<U> &) {}
-  T *allocate(size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T *>(allocate_picture_memory(n * sizeof(T)));
-  }
-  void deallocate(T *p, size_t) { free_picture_memory(p); }
-  template <class U>
-  void construct(U *) {}  // left as the decoder will write it
-  template <class U, class... Args>
-  void construct(U *p, Args &&...args) { ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...); }
-  template <class U>
-  bool operator==(const PictureAllocator<U> &) const { return true; }
-  template <class U>
-  bool operator!=(const PictureAllocator<U> &) const { return false; }
-};
-using PixelBuffer = std::vector<uint32_t, PictureAllocator<uint32_t>>;  // 0xAARRGGBB, row by row
+using PixelBuffer = std::vector<uint32_t, UnzeroedAllocator<uint32_t>>;  // 0xAARRGGBB, row by row
 
 // A PNG's size from its header; false with the reason when it is not a PNG or larger than the kit takes.
 bool read_png_size(const uint8_t *data, size_t size, int &width, int &height, std::string &why);

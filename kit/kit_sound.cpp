@@ -347,6 +347,7 @@ using namespace kit;
 int LoadSoundClip(const char *path, int buffers, int) {
   State &s = state();
   record("LoadSoundClip", {double(buffers)}, path ? path : "");
+  PhaseTimer timed(PhaseSound);
   sound_reap_decodes();
   const int64_t start_ns = steady_clock_ns();
   std::shared_ptr<Clip> clip = load_clip(path);

@@ -303,8 +303,6 @@ void note_flip_time() {
 
 void note_flip_mark(const char *what, int64_t start_ns, int64_t end_ns, const char *detail) {
   if (!flip_times) return;
-  // A sound load's time counts to the frame it fell in (the sound code marks each load).
-  if (strcmp(what, "load") == 0) frame_phase_add(PhaseSound, end_ns - start_ns);
   fprintf(flip_times, "%s %lld %lld %s\n", what, static_cast<long long>(start_ns), static_cast<long long>(end_ns),
           detail);
 }

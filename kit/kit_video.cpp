@@ -297,7 +297,7 @@ bool decode_png(const uint8_t *data, size_t size, PixelBuffer &pixels, int &widt
   return true;
 }
 
-void *allocate_picture_memory(size_t bytes) {
+void *allocate_unzeroed(size_t bytes) {
   constexpr size_t kHugePage = size_t(2) << 20;
   void *memory = nullptr;
   if (bytes >= kHugePage) {
@@ -311,7 +311,7 @@ void *allocate_picture_memory(size_t bytes) {
   return memory;
 }
 
-void free_picture_memory(void *memory) { free(memory); }
+void free_unzeroed(void *memory) { free(memory); }
 
 Sheet::~Sheet() {
   if (with_alpha) destroy_texture(with_alpha);

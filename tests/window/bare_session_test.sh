@@ -102,12 +102,7 @@ echo "play: Z started a game and its frames go on"
 
 # Escape held in play returns to the title; a press of Escape there quits with 0.
 on_title() { shoot back && ! above "$(differing_pixels title back)" 15552; }
-xdotool keydown Escape
-wait_until 60 on_title || fail "after Escape the screen is not the title ($(differing_pixels title back) pixels differ)"
-run_on "Escape held on the title"
-xdotool keyup Escape
-alive || fail "Escape held in play ended the program instead of returning to the title"
-run_on "back on the title"
+return_to_title_with_escape
 quit_with_escape
 echo "quit with exit code 0"
 

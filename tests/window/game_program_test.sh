@@ -98,12 +98,7 @@ echo "waves: the talk window closed (its rows: $talk_light in the scene, $waves_
 
 # Escape held in play returns to the title; still held there a second of frames, it does not quit.
 on_title() { shoot back && [ "$(differing_pixels title back)" -le 3072 ]; }
-xdotool keydown Escape
-wait_until 60 on_title || fail "after Escape the screen is not the title ($(differing_pixels title back) pixels differ)"
-run_on "Escape held on the title"
-xdotool keyup Escape
-alive || fail "Escape held in play ended the program instead of returning to the title"
-run_on "back on the title"
+return_to_title_with_escape
 echo "back on the title"
 
 # A press of Escape on the title quits with 0.

@@ -142,3 +142,13 @@ quit_with_escape() {
   game_pid=""
   [ "$code" = 0 ] || fail "exit code $code"
 }
+# Escape held in play returns to the title (on_title, the caller's, tells it is shown) and, held on there,
+# does not quit.
+return_to_title_with_escape() {
+  xdotool keydown Escape
+  wait_until 60 on_title || fail "after Escape the screen is not the title ($(differing_pixels title back) pixels differ)"
+  run_on "Escape held on the title"
+  xdotool keyup Escape
+  alive || fail "Escape held in play ended the program instead of returning to the title"
+  run_on "back on the title"
+}
