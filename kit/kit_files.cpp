@@ -129,6 +129,7 @@ bool read_whole_file(const char *op, const char *path, size_t max_bytes, std::ve
 }
 
 bool read_open_file(const char *op, const char *path, FILE *fp, size_t size, size_t max_bytes, std::vector<uint8_t> &out) {
+  std::unique_ptr<FILE, int (*)(FILE *)> closing(fp, fclose);  // closed also when the buffer cannot be had
   out.clear();
   rewind(fp);
   // The size the file had when opened sizes the buffer once, so a large file is not copied again as
@@ -148,7 +149,7 @@ bool read_open_file(const char *op, const char *path, FILE *fp, size_t size, siz
     out.insert(out.end(), chunk, chunk + got);
   }
   const bool failed = ferror(fp) != 0;
-  fclose(fp);
+  closing.reset();
   if (too_large || failed) {
     log_line("%s: %s: %s", op, path, too_large ? "file too large" : "read error");
     out.clear();

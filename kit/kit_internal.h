@@ -85,18 +85,23 @@ using SampleBuffer = std::vector<int16_t, UnzeroedAllocator<int16_t>>;
 // after its load returns: the worker writes only past `ready` and then moves `ready` on (release), so the
 // mixer reads the first `ready` frames (acquire) and plays silence past them. While `ready` is 0 only the
 // worker touches `samples`; once it is above 0 the vector is never reallocated.
+// Until the worker's scan has counted the stream's frames, `length` is only what the stream's start suggests
+// (its declared frame count, or a guess from the file's size), and play neither ends nor wraps at it.
 struct Clip {
   SampleBuffer samples;
   std::atomic<int> ready{0};           // frames decoded and final
-  std::atomic<int> length{0};          // frames: the stream's own length while decoding, then what decoded
+  std::atomic<int> length{0};          // frames: provisional until `known`, then the scan's; at the end what decoded
+  std::atomic<bool> known{false};      // the length comes from the stream itself (its scan or its whole decode)
   std::atomic<bool> abandoned{false};  // its sound was released or the kit ends: the worker stops
   int frames() const { return length.load(std::memory_order_acquire); }
   int frames_ready() const { return ready.load(std::memory_order_acquire); }
+  bool length_known() const { return known.load(std::memory_order_acquire); }
   // Everything in samples is final: both counts become its length.
   void publish_whole() {
     const int n = static_cast<int>(samples.size() / 2);
-    ready.store(n, std::memory_order_release);
     length.store(n, std::memory_order_release);
+    known.store(true, std::memory_order_release);
+    ready.store(n, std::memory_order_release);
   }
 };
 
@@ -269,9 +274,10 @@ int sound_decodes_running();   // workers still decoding
 bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why);
 bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why);
 constexpr size_t kMaxClipFrames = size_t(kMixRate) * 60 * 30;  // half an hour at the mixer's rate: longer is refused
-// Opens an MP3 file (taking `file`, of `size` bytes) and starts its worker, which decodes and converts it
-// into the clip that comes back at once, with its length, and plays as it fills. A file whose start cannot
-// be read or that is too long is refused here (null, with the reason).
+// Opens an MP3 file (taking `file`, of `size` bytes, closed whatever happens) and starts its worker, which
+// scans, decodes and converts it into the clip that comes back at once and plays as it fills. A file whose
+// start cannot be read, or whose declared frame count is over the bound, is refused here (null, with the
+// reason); one the scan finds over the bound plays nothing and its reason is logged when the worker is reaped.
 std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size, std::string &why);
 void stop_decode_of(const Clip *clip);  // a released clip's worker stops where it is; the reap joins it
 void sound_stop_decodes();              // every worker stops where it is and is joined; faults are logged
@@ -290,14 +296,19 @@ class MixerFormat {
   static void prepare();
   // A clip of `frames` at `rate` has this many at the mixer's rate.
   static size_t frames_at_mix_rate(uint64_t frames, long rate);
-  // Takes `frames` more input frames and appends to out the output frames they complete.
-  void put(const int16_t *in, size_t frames, std::vector<int16_t> &out);
+  // Takes `frames` more input frames and appends to out the output frames they complete (out: a
+  // std::vector<int16_t> or a SampleBuffer).
+  template <class Out>
+  void put(const int16_t *in, size_t frames, Out &out);
   // The input has ended: appends the output frames still owed.
-  void finish(std::vector<int16_t> &out);
+  template <class Out>
+  void finish(Out &out);
 
  private:
-  void put_stereo(const int16_t *in, size_t frames, std::vector<int16_t> &out);
-  void emit(size_t j, std::vector<int16_t> &out);
+  template <class Out>
+  void put_stereo(const int16_t *in, size_t frames, Out &out);
+  template <class Out>
+  void emit(size_t j, Out &out);
   int channels_;
   long rate_;
   double step_;                  // input frames per output frame

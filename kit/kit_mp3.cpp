@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "kit_internal.h"
@@ -33,6 +34,7 @@ struct ByteSource {
   uint64_t size = 0;              // read no further than this
   uint64_t at = 0;
   const std::atomic<bool> *stop = nullptr;
+  bool refused = false;  // a read failed because `stop` was set: what failed after it is no fault of the file
   std::unique_ptr<uint8_t[]> ahead;  // the file's bytes from ahead_at on
   uint64_t ahead_at = 0;
   size_t ahead_size = 0;
@@ -40,7 +42,10 @@ struct ByteSource {
 
 mpg123_ssize_t read_source(void *handle, void *out, size_t bytes) {
   auto *s = static_cast<ByteSource *>(handle);
-  if (stopped(s->stop)) return -1;
+  if (stopped(s->stop)) {
+    s->refused = true;
+    return -1;
+  }
   const size_t n = size_t(std::min<uint64_t>(bytes, s->size - std::min(s->at, s->size)));
   if (s->data) {
     if (n > 0) memcpy(out, s->data + s->at, n);
@@ -119,9 +124,16 @@ class Mp3Stream {
       why = mpg123_strerror(mh_);
       return false;
     }
+    estimate = mpg123_length(mh_);
+    // Without the file's size mpg123 cannot guess, so a length it still gives is one the stream declares.
+    mpg123_set_filesize(mh_, -1);
     declared = mpg123_length(mh_);
+    mpg123_set_filesize(mh_, off_t(source.size));
     return true;
   }
+
+  // A read of the stream was refused because its decode was told to stop.
+  bool stopped_reading() const { return source_.refused; }
 
   // The stream's length in frames from a parse of every frame header; -1 when it cannot be had. The scan
   // settles the handle's gapless trimming anew, so a stream that is decoded is never scanned.
@@ -149,50 +161,62 @@ class Mp3Stream {
 
   long rate = 0;
   int channels = 0;
-  off_t declared = 0;  // the length the stream's tag gives, or mpg123's guess from the file's size; 0 or less when unknown
+  off_t declared = 0;  // the length the stream's Info frame declares in frames; 0 or less when it declares none
+  off_t estimate = 0;  // the declared length, or mpg123's guess (the file's size over its first frame's); a hint only
 
  private:
   mpg123_handle *mh_ = nullptr;
   ByteSource source_;
 };
 
-// A whole decode that came out too short for the length the stream declares is cut off.
-bool check_decoded_length(size_t frames, off_t declared, std::string &why) {
+// A whole decode that came out too short for the length the stream declares (or its scan counted) is cut off.
+bool check_decoded_length(size_t frames, off_t expected, std::string &why) {
   if (frames == 0) {
     why = "no audio frames";
     return false;
   }
-  if (declared > 0 && double(frames) < kTruncatedShare * double(declared)) {
-    why = "truncated (" + std::to_string(frames) + " of " + std::to_string(declared) + " samples)";
+  if (expected > 0 && double(frames) < kTruncatedShare * double(expected)) {
+    why = "truncated (" + std::to_string(frames) + " of " + std::to_string(expected) + " samples)";
     return false;
   }
   return true;
 }
 
+// How a decode went: the frames it made at the stream's rate, and whether `stop` cut it off part-way.
+struct Decoded {
+  size_t frames = 0;
+  bool stopped = false;
+};
+
 // Decodes the rest of an open stream, a chunk at a time, each converted to the mixer's format and handed to
 // take(frames) as soon as it is final; take returns false to end the decode (with the reason in why). A
-// fault of the stream ends it too, with the reason in why. Returns the frames decoded at the stream's rate.
+// fault of the stream ends it too, with the reason in why. A stream that ended, or failed, before `stop` was
+// seen is finished as usual, so a fault found just before a release is still reported.
 template <class Take>
-size_t decode_stream(Mp3Stream &mp3, const std::atomic<bool> *stop, std::string &why, Take &&take) {
+Decoded decode_stream(Mp3Stream &mp3, const std::atomic<bool> *stop, std::string &why, Take &&take) {
   MixerFormat format(mp3.channels, mp3.rate);
   std::vector<int16_t> out;
   alignas(int16_t) unsigned char buffer[kDecodeChunkBytes];
   const size_t frame_bytes = sizeof(int16_t) * size_t(mp3.channels);
-  size_t frames = 0;
+  Decoded decoded;
   Mp3Stream::Step step = Mp3Stream::Step::More;
   while (step == Mp3Stream::Step::More) {
     size_t got = 0;
     step = mp3.read(buffer, sizeof buffer, got, why);
-    if (stopped(stop)) return frames;
+    if (stopped(stop) && (step == Mp3Stream::Step::More || mp3.stopped_reading())) {
+      why.clear();  // the stream was cut by the stop, not by a fault of its own
+      decoded.stopped = true;
+      return decoded;
+    }
     out.clear();
     format.put(reinterpret_cast<const int16_t *>(buffer), got / frame_bytes, out);
-    frames += got / frame_bytes;
-    if (!take(out)) return frames;
+    decoded.frames += got / frame_bytes;
+    if (!take(out)) return decoded;
   }
   out.clear();
   format.finish(out);
   take(out);
-  return frames;
+  return decoded;
 }
 
 // A whole clip decoded into memory growing as it goes, refused past the half-hour bound.
@@ -217,9 +241,9 @@ bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
   source.size = size;
   if (!mp3.open(source, why)) return false;
   WholeClip whole;
-  const size_t frames = decode_stream(mp3, nullptr, why, [&](const std::vector<int16_t> &out) { return whole(out, why); });
+  const Decoded decoded = decode_stream(mp3, nullptr, why, [&](const std::vector<int16_t> &out) { return whole(out, why); });
   if (why == "too long") return false;
-  const bool ok = why.empty() && check_decoded_length(frames, mp3.declared, why);
+  const bool ok = why.empty() && check_decoded_length(decoded.frames, mp3.declared, why);
   clip.samples = std::move(whole.samples);
   clip.publish_whole();
   return ok && !clip.samples.empty();
@@ -227,7 +251,8 @@ bool decode_mp3(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
 
 namespace {
 
-// Test mode can hold every decode at a number of frames, to look at a clip part-way through its decode.
+// Test mode can hold every decode at a number of frames, to look at a clip part-way through its decode; a
+// hold at 0 also keeps the length the scan found from the clip, which then stays provisional.
 std::mutex hold_mutex;
 std::condition_variable hold_changed;
 int hold_frames = -1;  // under hold_mutex; -1: no hold
@@ -281,11 +306,24 @@ void publish(Clip &clip, size_t frames) {
   clip.ready.store(int(frames), std::memory_order_release);
 }
 
-// The worker. The stream's exact length comes first, from a scan on a second handle (so the decoding
-// handle trims its gapless ends exactly as a whole decode); the clip's buffer is sized once from it, and
-// each decoded chunk goes into it converted and is made hearable at once. A stream that cannot be scanned
-// is decoded whole and then published.
-void decode(Decode &job) {
+// The stream's own length replaces the provisional one: from here play may end and wrap at it. (A test's
+// hold at 0 keeps it back.)
+void publish_length(Clip &clip, size_t frames) {
+  {
+    std::unique_lock<std::mutex> lock(hold_mutex);
+    hold_changed.wait(lock, [&] { return hold_frames != 0 || clip.abandoned.load(std::memory_order_relaxed); });
+  }
+  clip.length.store(int(frames), std::memory_order_release);
+  clip.known.store(true, std::memory_order_release);
+}
+
+// The worker. The stream's exact length comes first, from a scan on a second handle (so the decoding handle
+// trims its gapless ends exactly as a whole decode); it alone, never the guess the load had, decides the
+// half-hour bound. The clip's buffer is sized once from it, and each decoded chunk goes into it converted and
+// is made hearable at once. A stream that cannot be scanned is decoded whole and then published. A decode
+// ends "truncated" when it comes out well short of the frame count the stream declares, or, declaring none,
+// of what its scan counted. Returns false when `abandoned` stopped it part-way: then nothing is reported.
+bool decode(Decode &job) {
   Clip &clip = *job.clip;
   const std::atomic<bool> *stop = &clip.abandoned;
   Mp3Stream &mp3 = job.stream;
@@ -295,29 +333,29 @@ void decode(Decode &job) {
     std::string ignored;
     if (scan.open(job.source(), ignored)) scanned = scan.scan_length();
   }
-  if (stopped(stop)) return;
+  if (stopped(stop)) return false;
   if (scanned <= 0) {
     WholeClip whole;
-    const size_t frames = decode_stream(mp3, stop, job.why, [&](const std::vector<int16_t> &out) { return whole(out, job.why); });
-    if (stopped(stop)) return;
-    if (job.why == "too long") whole.samples.clear();
-    if (job.why.empty()) check_decoded_length(frames, mp3.declared, job.why);
+    const Decoded decoded = decode_stream(mp3, stop, job.why, [&](const std::vector<int16_t> &out) { return whole(out, job.why); });
+    if (decoded.stopped) return false;
+    if (job.why == "too long") whole.samples = SampleBuffer();
+    if (job.why.empty()) check_decoded_length(decoded.frames, mp3.declared, job.why);
     const size_t length = whole.samples.size() / 2;
     clip.samples = std::move(whole.samples);
+    publish_length(clip, length);
     publish(clip, length);
-    clip.length.store(int(length), std::memory_order_release);
-    return;
+    return true;
   }
   const size_t capacity = MixerFormat::frames_at_mix_rate(uint64_t(scanned), mp3.rate);
-  if (capacity > kMaxClipFrames) {  // the stream's start declared it shorter
+  if (capacity > kMaxClipFrames) {  // found by the scan: the stream's start declared it shorter, or nothing
     job.why = "too long";
-    clip.length.store(0, std::memory_order_release);
-    return;
+    publish_length(clip, 0);
+    return true;
   }
   clip.samples.resize(capacity * 2);  // not zeroed: nothing reads past `ready`
-  clip.length.store(int(capacity), std::memory_order_release);
+  publish_length(clip, capacity);
   size_t at = 0;  // frames written
-  const size_t frames = decode_stream(mp3, stop, job.why, [&](const std::vector<int16_t> &out) {
+  const Decoded decoded = decode_stream(mp3, stop, job.why, [&](const std::vector<int16_t> &out) {
     const size_t n = std::min(out.size() / 2, capacity - at);
     std::copy_n(out.data(), n * 2, clip.samples.data() + at * 2);
     at += n;
@@ -326,14 +364,29 @@ void decode(Decode &job) {
     job.why = "longer than its frames say";
     return false;
   });
-  if (stopped(stop)) return;
-  if (job.why.empty()) check_decoded_length(frames, mp3.declared, job.why);
+  if (decoded.stopped) return false;
+  if (job.why.empty()) check_decoded_length(decoded.frames, mp3.declared > 0 ? mp3.declared : scanned, job.why);
   clip.length.store(int(at), std::memory_order_release);
+  return true;
+}
+
+// A worker that cannot get memory ends its track where it is: what it made hearable stays, and a buffer
+// nothing was published from goes at once. The reason is short enough to be written without allocating.
+void end_out_of_memory(Decode &job) {
+  Clip &clip = *job.clip;
+  job.why = "out of memory";
+  const int ready = clip.ready.load(std::memory_order_acquire);
+  if (ready == 0) SampleBuffer().swap(clip.samples);  // the mixer reads no sample while nothing is ready
+  clip.length.store(ready, std::memory_order_release);
+  clip.known.store(true, std::memory_order_release);
 }
 
 void run_decode(Decode *job) {
-  decode(*job);
-  if (stopped(&job->clip->abandoned)) job->why.clear();  // stopped, not short: nothing to report
+  try {
+    if (!decode(*job)) job->why.clear();  // stopped part-way, not short: nothing to report
+  } catch (const std::bad_alloc &) {
+    end_out_of_memory(*job);
+  }
   job->done.store(true, std::memory_order_release);
 }
 
@@ -345,30 +398,34 @@ void log_fault(const Decode &job) {
 }  // namespace
 
 // Only the stream's start is read here (mpg123 reads its tags and first frame from the file); the rest of
-// the file, its scan and its decode are the worker's. The length until the scan is the one the stream's tag
-// gives, or mpg123's guess from the file's size.
+// the file, its scan and its decode are the worker's. Until the scan, the clip's length is the frame count
+// the stream declares, or else mpg123's guess from the file's size, and it is only provisional. Only a
+// declared count refuses a stream here; a guess refuses nothing.
 std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size, std::string &why) {
+  std::unique_ptr<FILE, int (*)(FILE *)> owned(file, fclose);
   auto job = std::make_unique<Decode>();
+  job->file = owned.release();
   job->clip = std::make_shared<Clip>();
   job->path = path;
-  job->file = file;
   job->size = size;
   Mp3Stream &mp3 = job->stream;
   if (!mp3.open(job->source(), why)) return nullptr;
   Clip &clip = *job->clip;
-  if (mp3.declared > 0) {
-    const size_t frames = MixerFormat::frames_at_mix_rate(uint64_t(mp3.declared), mp3.rate);
-    if (frames > kMaxClipFrames) {
-      why = "too long";
-      return nullptr;
-    }
-    clip.length.store(int(frames), std::memory_order_relaxed);
-  } else {
-    clip.length.store(int(kMaxClipFrames), std::memory_order_relaxed);  // unknown until the scan
+  if (mp3.declared > 0 && MixerFormat::frames_at_mix_rate(uint64_t(mp3.declared), mp3.rate) > kMaxClipFrames) {
+    why = "too long";
+    return nullptr;
   }
+  const off_t hint = mp3.declared > 0 ? mp3.declared : mp3.estimate;
+  const size_t provisional = hint > 0 ? MixerFormat::frames_at_mix_rate(uint64_t(hint), mp3.rate) : kMaxClipFrames;
+  clip.length.store(int(std::min(provisional, kMaxClipFrames)), std::memory_order_relaxed);
   MixerFormat::prepare();
   std::shared_ptr<Clip> shared = job->clip;
-  job->worker = std::thread(run_decode, job.get());
+  try {
+    job->worker = std::thread(run_decode, job.get());
+  } catch (const std::system_error &error) {
+    why = std::string("no thread to decode it (") + error.what() + ")";
+    return nullptr;
+  }
   decodes.push_back(std::move(job));
   return shared;
 }

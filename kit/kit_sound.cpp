@@ -40,27 +40,31 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
     why = "too long";
     return false;
   }
-  SDL_AudioStream *stream = SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS, 2, rate);
+  // The two large buffers are asked for first, whole: on a machine short of memory the load is refused before
+  // SDL's converter is fed.
+  SampleBuffer stereo, out;
+  stereo.reserve(size_t(in_frames) * 2);
+  out.reserve(MixerFormat::frames_at_mix_rate(in_frames, rate) * 2);
+  std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream *)> stream(
+      SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS, 2, rate), SDL_FreeAudioStream);
   if (!stream) {
     why = SDL_GetError();
     return false;
   }
-  bool ok = SDL_AudioStreamPut(stream, data, bytes) == 0 && SDL_AudioStreamFlush(stream) == 0;
-  std::vector<int16_t> stereo;
+  bool ok = SDL_AudioStreamPut(stream.get(), data, bytes) == 0 && SDL_AudioStreamFlush(stream.get()) == 0;
   int16_t buffer[4096];
   while (ok) {
-    int got = SDL_AudioStreamGet(stream, buffer, sizeof buffer);
+    int got = SDL_AudioStreamGet(stream.get(), buffer, sizeof buffer);
     if (got < 0) ok = false;
     if (got <= 0) break;
     stereo.insert(stereo.end(), buffer, buffer + got / 2);
   }
-  SDL_FreeAudioStream(stream);
+  stream.reset();
   if (ok) {
     MixerFormat to_mix_rate(2, rate);
-    std::vector<int16_t> out;
     to_mix_rate.put(stereo.data(), stereo.size() / 2, out);
     to_mix_rate.finish(out);
-    clip.samples.assign(out.begin(), out.end());
+    clip.samples = std::move(out);
     clip.publish_whole();
   } else
     why = SDL_GetError();
@@ -96,9 +100,8 @@ bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
     why = SDL_GetError();
     return false;
   }
-  bool ok = convert_pcm(buffer, int(length), wav_format.format, wav_format.channels, wav_format.freq, clip, why);
-  SDL_FreeWAV(buffer);
-  return ok;
+  const std::unique_ptr<Uint8, void (*)(Uint8 *)> samples(buffer, SDL_FreeWAV);  // freed also when memory runs out
+  return convert_pcm(buffer, int(length), wav_format.format, wav_format.channels, wav_format.freq, clip, why);
 }
 
 namespace {
@@ -155,7 +158,8 @@ int16_t mono_sample(int16_t x, bool rounded) { return rounded ? mono_rounded(x) 
 
 }  // namespace
 
-void MixerFormat::put(const int16_t *in, size_t frames, std::vector<int16_t> &out) {
+template <class Out>
+void MixerFormat::put(const int16_t *in, size_t frames, Out &out) {
   if (channels_ == 2) return put_stereo(in, frames, out);
   // Mono in whole groups of four; the rest waits, since the last frames of all are truncated instead.
   const size_t total = mono_held_ + frames;
@@ -172,7 +176,8 @@ void MixerFormat::put(const int16_t *in, size_t frames, std::vector<int16_t> &ou
   put_stereo(scratch_.data(), grouped, out);
 }
 
-void MixerFormat::put_stereo(const int16_t *in, size_t frames, std::vector<int16_t> &out) {
+template <class Out>
+void MixerFormat::put_stereo(const int16_t *in, size_t frames, Out &out) {
   frames_in_ += frames;
   if (rate_ == kMixRate) {
     out.insert(out.end(), in, in + frames * 2);
@@ -192,7 +197,8 @@ void MixerFormat::put_stereo(const int16_t *in, size_t frames, std::vector<int16
   }
 }
 
-void MixerFormat::emit(size_t j, std::vector<int16_t> &out) {
+template <class Out>
+void MixerFormat::emit(size_t j, Out &out) {
   const double at = double(j) * step_;
   const size_t i0 = std::min(size_t(at), frames_in_ - 1);
   const size_t i1 = std::min(i0 + 1, frames_in_ - 1);
@@ -201,7 +207,8 @@ void MixerFormat::emit(size_t j, std::vector<int16_t> &out) {
   for (size_t ch = 0; ch < 2; ++ch) out.push_back(int16_t(std::lround(a[ch] * (1.0 - frac) + b[ch] * frac)));
 }
 
-void MixerFormat::finish(std::vector<int16_t> &out) {
+template <class Out>
+void MixerFormat::finish(Out &out) {
   if (mono_held_ > 0) {
     scratch_.resize(mono_held_ * 2);
     for (size_t i = 0; i < mono_held_; ++i) scratch_[i * 2] = scratch_[i * 2 + 1] = mono_sample(mono_[i], rest_rounded_);
@@ -213,6 +220,11 @@ void MixerFormat::finish(std::vector<int16_t> &out) {
   for (const size_t owed = frames_at_mix_rate(frames_in_, rate_); frames_out_ < owed;) emit(frames_out_++, out);
 }
 
+template void MixerFormat::put(const int16_t *, size_t, std::vector<int16_t> &);
+template void MixerFormat::put(const int16_t *, size_t, SampleBuffer &);
+template void MixerFormat::finish(std::vector<int16_t> &);
+template void MixerFormat::finish(SampleBuffer &);
+
 namespace {
 
 bool has_suffix(const char *path, const char *suffix) {
@@ -220,38 +232,34 @@ bool has_suffix(const char *path, const char *suffix) {
   return n >= m && strcasecmp(path + n - m, suffix) == 0;
 }
 
-std::shared_ptr<Clip> load_clip(const char *path) {
+std::shared_ptr<Clip> load_clip(const char *path, std::string &why) {
   const char *op = "LoadSoundClip";
   size_t size = 0;
-  FILE *file = open_regular_file(op, path, kMaxSoundFileBytes, &size);
+  std::unique_ptr<FILE, int (*)(FILE *)> file(open_regular_file(op, path, kMaxSoundFileBytes, &size), fclose);
   if (!file) return nullptr;
   uint8_t head[kRiffHeaderBytes] = {};
-  const size_t got = fread(head, 1, sizeof head, file);
-  std::shared_ptr<Clip> clip;
-  std::string why;
+  const size_t got = fread(head, 1, sizeof head, file.get());
   if (got >= kRiffHeaderBytes && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
     // Sound effects: small, decoded whole here.
     std::vector<uint8_t> bytes;
-    if (!read_open_file(op, path, file, size, kMaxSoundFileBytes, bytes)) return nullptr;
-    clip = std::make_shared<Clip>();
-    if (!decode_wav(bytes.data(), bytes.size(), *clip, why)) clip = nullptr;
-  } else if (has_suffix(path, ".mp3") || (got >= 3 && memcmp(head, "ID3", 3) == 0) ||
-             (got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
-    // Music: only the stream's start is read here; its worker reads and decodes the rest.
-    clip = start_mp3_decode(path, file, size, why);
-  } else {
-    fclose(file);
-    why = "neither WAV nor MP3";
+    if (!read_open_file(op, path, file.release(), size, kMaxSoundFileBytes, bytes)) return nullptr;
+    auto clip = std::make_shared<Clip>();
+    if (!decode_wav(bytes.data(), bytes.size(), *clip, why)) {
+      if (why.empty()) why = "cannot be decoded";
+      return nullptr;
+    }
+    if (clip->frames() == 0) why = "no audio frames";
+    return clip->frames() == 0 ? nullptr : clip;
   }
-  if (clip && clip->frames() == 0) {
-    clip = nullptr;
-    why = "no audio frames";
+  if (has_suffix(path, ".mp3") || (got >= 3 && memcmp(head, "ID3", 3) == 0) ||
+      (got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)) {
+    // Music: only the stream's start is read here; its worker reads and decodes the rest. Whatever the worker
+    // finds later (a stream over the bound, no frames at all) is its to log: the answer here never depends on
+    // how far it got.
+    return start_mp3_decode(path, file.release(), size, why);
   }
-  if (!clip) {
-    log_line("%s: %s: %s", op, path, why.c_str());
-    return nullptr;
-  }
-  return clip;
+  why = "neither WAV nor MP3";
+  return nullptr;
 }
 
 Voice *find_voice(int sound) {
@@ -259,14 +267,31 @@ Voice *find_voice(int sound) {
   return it == state().sounds.end() ? nullptr : &it->second;
 }
 
+// Adds `n` frames of the clip from the voice's position into the mixing buffer from frame `at` on.
+void add_frames(std::vector<int32_t> &acc, int at, const Voice &v, const int16_t *data, int n) {
+  for (int i = 0; i < n; ++i) {
+    acc[size_t(at + i) * 2] += data[size_t(v.position + i) * 2] * v.level / 255;
+    acc[size_t(at + i) * 2 + 1] += data[size_t(v.position + i) * 2 + 1] * v.level / 255;
+  }
+}
+
 // Adds every playing voice into the mixing buffer and moves it on; a looped voice wraps to its loop start.
-// Frames of a clip that are not decoded yet play as silence, and the voice moves on through them.
+// Frames of a clip that are not decoded yet play as silence, and the voice moves on through them. While a
+// clip's length is still provisional the voice instead waits at the frames decoded so far: it neither ends
+// nor wraps at a length that may be wrong.
 void mix_voices(int16_t *out, int frames) {
   std::vector<int32_t> &acc = state().mix_sum;
   acc.assign(size_t(frames) * 2, 0);
   for (auto &entry : state().sounds) {
     Voice &v = entry.second;
     if (!v.playing || !v.clip) continue;
+    if (!v.clip->length_known()) {
+      const int ready = v.clip->frames_ready();
+      const int heard = std::max(0, std::min(frames, ready - v.position));
+      if (heard > 0) add_frames(acc, 0, v, v.clip->samples.data(), heard);
+      v.position += heard;
+      continue;
+    }
     const int length = v.clip->frames();
     const int ready = std::min(v.clip->frames_ready(), length);
     const int16_t *data = ready > 0 ? v.clip->samples.data() : nullptr;
@@ -282,10 +307,7 @@ void mix_voices(int16_t *out, int frames) {
       }
       const int n = std::min(frames - done, length - v.position);
       const int heard = std::max(0, std::min(n, ready - v.position));
-      for (int i = 0; i < heard; ++i) {
-        acc[size_t(done + i) * 2] += data[size_t(v.position + i) * 2] * v.level / 255;
-        acc[size_t(done + i) * 2 + 1] += data[size_t(v.position + i) * 2 + 1] * v.level / 255;
-      }
+      if (heard > 0) add_frames(acc, done, v, data, heard);
       done += n;
       v.position += n;
     }
@@ -320,6 +342,15 @@ void sound_open_device() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
+  try {
+    s.mix_sum.reserve(size_t(std::max<int>(have.samples, kDeviceBufferFrames)) * 2);  // the callback never allocates
+  } catch (const std::bad_alloc &) {
+    log_line("no sound: out of memory");
+    SDL_CloseAudioDevice(s.audio_device);
+    s.audio_device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   SDL_PauseAudioDevice(s.audio_device, 0);
 }
 
@@ -350,16 +381,28 @@ int LoadSoundClip(const char *path, int buffers, int) {
   PhaseTimer timed(PhaseSound);
   sound_reap_decodes();
   const int64_t start_ns = steady_clock_ns();
-  std::shared_ptr<Clip> clip = load_clip(path);
+  std::shared_ptr<Clip> clip;
+  std::string why;
+  int handle = -1;
+  try {
+    clip = load_clip(path, why);
+    if (clip) {
+      MixerLock lock;
+      const int next = next_handle();
+      Voice voice;
+      voice.clip = clip;
+      s.sounds[next] = voice;
+      handle = next;
+    }
+  } catch (const std::bad_alloc &) {  // the load refuses; the game goes on
+    if (clip) stop_decode_of(clip.get());
+    clip = nullptr;
+    why = "out of memory";
+  }
   note_flip_mark("load", start_ns, steady_clock_ns(), path ? path : "");
+  if (handle < 0 && !why.empty()) log_line("LoadSoundClip: %s: %s", path ? path : "(null)", why.c_str());
   // Test mode waits for the decode unless a test asks for it to run behind, so runs stay deterministic.
   if (s.test_mode && !s.test.sounds_decode_behind) sound_finish_decodes();
-  if (!clip) return -1;
-  int handle = next_handle();
-  MixerLock lock;
-  Voice voice;
-  voice.clip = clip;
-  s.sounds[handle] = voice;
   return handle;
 }
 
@@ -368,7 +411,7 @@ int StartSound(int sound, int type, int from_start) {
   MixerLock lock;
   Voice *v = find_voice(sound);
   if (!v || (type != PlayInBackground && type != PlayLooped)) return -1;
-  if (from_start || v->position >= v->clip->frames()) v->position = 0;
+  if (from_start || (v->clip->length_known() && v->position >= v->clip->frames())) v->position = 0;
   v->looped = type == PlayLooped;
   v->playing = true;
   return 0;

@@ -227,6 +227,7 @@ int refuse_start() {
 void stop_audio_at_exit() {
   State &s = state();
   if (!s.started || s.test_mode) return;
+  s.started = false;  // registered at every start: the first call does the work
   log_line("the program ended without shutting the kit down");
   sound_close();
   close_log();
@@ -476,8 +477,6 @@ int StartUpKit() {
     return refuse_start();
   }
   watch_window();
-  static const bool audio_stops_at_exit = atexit(stop_audio_at_exit) == 0;
-  (void)audio_stops_at_exit;
   s.started = true;
   s.window_closed = false;
   s.window_focused = true;
@@ -486,6 +485,10 @@ int StartUpKit() {
   input_open();
   // Last: the audio starts SDL's first threads, and no hint or subsystem may change after that.
   sound_open_device();
+  // Exit handlers run in the reverse order of their registration. Registered after the device opened, ours
+  // runs before any the audio backend's libraries registered as they loaded, so SDL's audio thread has
+  // stopped before they tear down what it uses.
+  atexit(stop_audio_at_exit);
   start_pacing();
   log_line("kit started (%s)", s.fullscreen ? "full screen" : "window");
   return 0;
