@@ -87,11 +87,13 @@ int kit_test_mix_rate();
 void kit_test_mix(int16_t *out, int frames);
 bool kit_test_sound_playing(int sound);
 int kit_test_sound_position(int sound);  // the voice's position in sample frames
-int kit_test_sound_length(int sound);    // the clip's length in sample frames (-1 for a bad handle)
+int kit_test_sound_length(int sound);    // the clip's length in sample frames, provisional until the worker's scan
+                                         // (-1 for a bad handle)
 int kit_test_sound_decoded(int sound);   // the clip's frames decoded so far (-1 for a bad handle)
 
 // MP3 decodes running behind LoadSoundClip (KitTestConfig::sounds_decode_behind): hold every decode at a
-// number of frames of its clip (-1 lifts the hold), wait for all of them to end (lifting any hold; a
+// number of frames of its clip (-1 lifts the hold; at 0 a clip's length also stays the provisional one its
+// load gave, not the scan's), wait for all of them to end (lifting any hold; a
 // damaged file is logged then, as at the next frame of a real run), and count the workers still decoding.
 void kit_test_hold_decodes(int frames);
 void kit_test_finish_decodes();
