@@ -419,9 +419,14 @@ int length_section(const std::string &folder) {
   std::string heard_at = "-", whole_at = "-", length = "-";
   if (sound > 0) {
     const Clock::time_point returned = Clock::now();
-    if (wait_first_frames(sound)) heard_at = std::to_string(ms_since(returned)) + " ms";
+    char text[32];
+    if (wait_first_frames(sound)) {
+      snprintf(text, sizeof text, "%.2f ms", ms_since(returned));
+      heard_at = text;
+    }
     while (kit_test_decodes_running() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    whole_at = std::to_string(ms_since(start)) + " ms";
+    snprintf(text, sizeof text, "%.0f ms", ms_since(start));
+    whole_at = text;
     length = std::to_string(kit_test_sound_length(sound)) + " frames";
     ReleaseSound(sound, 0);
   }
