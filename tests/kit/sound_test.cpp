@@ -58,6 +58,40 @@ class KitSound : public KitTest {
     fclose(fp);
     return p;
   }
+  // `frames` of the tone (or of silence) encoded without a tag and without the bit reservoir: pieces of one
+  // rate and channel count, at any bit rates, join into one valid untagged stream, as two encodes joined or a
+  // stream cut from a broadcast are.
+  static std::string untagged_piece(int rate, int channels, int kbps, int frames, bool silent = false) {
+    lame_global_flags *lame = encoder(rate, channels, kbps, false);
+    const std::vector<unsigned char> out =
+        encode(lame, silent ? std::vector<int16_t>(size_t(frames) * size_t(channels), 0) : tone(frames, channels));
+    lame_close(lame);
+    return std::string(out.begin(), out.end());
+  }
+  // The bytes of an MP3 whose first frame is a Xing/Info frame (as lame writes it), with the frame count it
+  // declares changed to `frames`.
+  static std::string with_declared_frames(std::string bytes, uint32_t frames) {
+    const std::string head = bytes.substr(0, 64);
+    const size_t tag = std::min(head.find("Xing"), head.find("Info"));
+    EXPECT_NE(tag, std::string::npos) << "no Xing/Info frame first";
+    if (tag == std::string::npos) return bytes;
+    EXPECT_TRUE(bytes[tag + 7] & 1) << "the frame count is there";
+    for (int i = 0; i < 4; ++i) bytes[tag + 8 + size_t(i)] = char(frames >> (24 - 8 * i));  // big-endian
+    return bytes;
+  }
+  // An ID3v2.4 tag of `bytes` in all: a title, then padding (room a tag editor leaves to grow into).
+  static std::string id3v2_tag(size_t bytes) {
+    auto syncsafe = [](size_t n) {
+      std::string out;
+      for (int shift : {21, 14, 7, 0}) out += char((n >> shift) & 0x7F);
+      return out;
+    };
+    const std::string title = std::string(1, '\0') + "Stage 1";  // ISO-8859-1, then the text
+    std::string tag = std::string("ID3\x04\x00\x00", 6) + syncsafe(bytes - 10);
+    tag += "TIT2" + syncsafe(title.size()) + std::string(2, '\0') + title;
+    tag.resize(bytes, '\0');
+    return tag;
+  }
   static std::vector<int16_t> tone(int frames, int channels) {
     std::vector<int16_t> pcm;
     for (int i = 0; i < frames; ++i) {
@@ -435,6 +469,43 @@ TEST_F(KitSoundBehind, PlayPastTheDecodeIsSilentAndMovesOnThenTheMusicComesInOnT
   for (int f = 0; f < 500; ++f) ASSERT_EQ(out[size_t(f) * 2 + 1], whole[size_t(44100 + 1000 + f) * 2 + 1]) << f;
 }
 
+// A ten-minute track whose Info frame says it holds 2 frames (under a thousand samples once its encoder's
+// delay and padding are cut). Until its scan has given the true length, a voice started at once neither
+// ends nor wraps at the declared one: it waits, silent, where the decode is. Once the decode is done it
+// plays the track from its first frame, and the length is the whole one.
+TEST_F(KitSoundBehind, AVoiceWaitsAtALengthNoScanHasConfirmedInsteadOfEndingOrWrapping) {
+  std::string bytes = with_declared_frames(bytes_of(mp3("start.mp3", 4410, 44100)), 2);
+  const std::string ten_seconds = untagged_piece(44100, 2, 64, 10 * 44100);
+  for (int i = 0; i < 60; ++i) bytes += ten_seconds;
+  const std::string song = file("says_2_frames.mp3", bytes);
+  const std::vector<int16_t> whole = whole_decode(song);
+  const int length = int(whole.size() / 2);
+  ASSERT_NEAR(length, 600 * 44100, 3 * 44100);  // each joined piece adds its encoder's delay and padding
+  const int heard = 2 * 44100;
+  for (int type : {PlayInBackground, PlayLooped}) {
+    SCOPED_TRACE(type == PlayLooped ? "looped" : "in the background");
+    [&] {
+      kit_test_hold_decodes(0);  // the length stays the declared one, nothing hearable
+      int sound = LoadSoundClip(song.c_str(), 3, -1);
+      ASSERT_GT(sound, 0);
+      ASSERT_EQ(StartSound(sound, type, 1), 0);
+      std::vector<int16_t> out = mix(17640);  // 400 ms
+      EXPECT_TRUE(kit_test_sound_playing(sound)) << "ended at the declared length";
+      EXPECT_EQ(kit_test_sound_position(sound), 0) << "moved on from where the decode is";
+      EXPECT_EQ(std::count(out.begin(), out.end(), 0), ptrdiff_t(out.size())) << "nothing decoded is hearable";
+      kit_test_finish_decodes();
+      EXPECT_EQ(kit_test_sound_length(sound), length);
+      out = mix(heard);
+      const auto differ = std::mismatch(out.begin(), out.end(), whole.begin());
+      EXPECT_EQ(differ.first, out.end()) << "differs from the track at frame " << (differ.first - out.begin()) / 2;
+      EXPECT_TRUE(kit_test_sound_playing(sound));
+      EXPECT_EQ(kit_test_sound_position(sound), heard);
+      EXPECT_EQ(ReleaseSound(sound, 0), 0);
+    }();
+  }
+  EXPECT_EQ(load_log(), std::vector<std::string>{});
+}
+
 // A loop start set at once, while the length is still the guess an untagged file's start gives (here its
 // first frame is large, so the guess is far too short), is kept: play wraps to it once the decode is done.
 TEST_F(KitSoundBehind, ALoopStartPastTheGuessedLengthIsKeptUntilTheTrueLengthIsKnown) {
@@ -540,6 +611,49 @@ TEST_F(KitSoundBehind, AFileDamagedPartWayIsLoggedOnceAndPlaysWhatDecoded) {
   EXPECT_FALSE(kit_test_sound_playing(sound));
   for (int i = 0; i < 3; ++i) PumpWindowMessages();
   EXPECT_EQ(load_log().size(), 1u) << "logged once";
+}
+
+// A fault the decode found before its track was released is still logged, once. A stream whose format
+// changes at its third second ends its decode there with that fault; its last frames (an 8 kHz stream's
+// last frames at the mixer's rate wait for the end of its input) are published only after, and the track
+// is released while they are held. A file cut in half is released once its worker has ended, before any
+// frame of the game reaped it.
+TEST_F(KitSoundBehind, AFaultFoundBeforeTheReleaseIsStillLoggedOnce) {
+  const std::string changes =
+      file("changes_format.mp3", untagged_piece(8000, 1, 8, 3 * 8000) + untagged_piece(8000, 2, 16, 2 * 8000));
+  const std::string good = bytes_of(mp3("good.mp3", 2 * 44100, 44100));
+  const std::string cut = file("cut.mp3", good.substr(0, good.size() / 2));
+  struct Case {
+    const char *name;
+    std::string path;
+    const char *reason;
+    bool released_at_its_last_frames;  // else once its worker has ended
+  } cases[] = {
+      {"format changes at 3 s", changes, "the stream changes its format", true},
+      {"cut in half", cut, "truncated", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    [&] {
+      const int decoded = int(whole_decode(c.path).size() / 2);  // what came before the fault
+      ASSERT_GT(decoded, 44100 / 2);
+      const size_t lines = load_log().size();
+      kit_test_hold_decodes(c.released_at_its_last_frames ? decoded - 1 : -1);
+      int sound = LoadSoundClip(c.path.c_str(), 3, -1);
+      ASSERT_GT(sound, 0);
+      if (c.released_at_its_last_frames)
+        wait_decoded(sound, decoded - 1);  // only the publishing of the last frames reaches this
+      else
+        wait_workers_ended();
+      EXPECT_EQ(ReleaseSound(sound, 0), 0);
+      kit_test_hold_decodes(-1);
+      wait_workers_ended();
+      for (int i = 0; i < 3; ++i) PumpWindowMessages();
+      ASSERT_EQ(load_log().size(), lines + 1);
+      EXPECT_NE(load_log().back().find(c.path + ": " + c.reason), std::string::npos) << load_log().back();
+    }();
+  }
+  EXPECT_EQ(kit_test_live_handles(), 0);
 }
 
 // A decode stopped part-way by a release or a shut-down is no fault of the file: nothing is logged.
@@ -690,11 +804,116 @@ TEST_F(KitSoundBehind, AReleaseOrShutDownStopsALongDecodeWhereverItIs) {
   EXPECT_EQ(load_log(), std::vector<std::string>{});
 }
 
-// The half-hour bound counts the mixer's frames: a long file at a low rate is refused at its load, with one
-// line in Log.txt; one just under the bound loads.
-TEST_F(KitSoundBehind, ATrackOverHalfAnHourAtTheMixersRateIsRefusedAtItsLoad) {
+// An untagged stream's length is only guessed at its load, from the file's size over its first frame's
+// size: a second of quiet at 32 kbps before music at 320 kbps makes the guess ten times too long, and so
+// does a large ID3v2 tag before a constant-rate stream. The guess neither refuses a track nor makes it
+// "truncated": each loads, logs nothing, and plays whole as the whole decode gives it, ending at its end.
+TEST_F(KitSoundBehind, AGuessedLengthNeitherRefusesAnUntaggedTrackNorCutsItShort) {
+  const std::string quiet_second = untagged_piece(44100, 2, 32, 44100, true);
+  const std::string ten_loud_seconds = untagged_piece(44100, 2, 320, 10 * 44100);
+  const std::string ten_seconds = untagged_piece(44100, 2, 128, 10 * 44100);
+  std::string twenty_loud_pieces;
+  for (int i = 0; i < 20; ++i) twenty_loud_pieces += ten_loud_seconds;
+  struct Case {
+    const char *name;
+    std::string path;
+    double seconds;
+  } cases[] = {
+      {"1 s at 32 kbps, then 200 s at 320 kbps", file("quiet_start_201s.mp3", quiet_second + twenty_loud_pieces), 201},
+      {"1 s at 32 kbps, then 20 s at 320 kbps",
+       file("quiet_start_21s.mp3", quiet_second + ten_loud_seconds + ten_loud_seconds), 21},
+      {"10 s at 128 kbps behind a 1 MiB ID3v2 tag", file("behind_id3.mp3", id3v2_tag(1 << 20) + ten_seconds), 10},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    [&] {
+      const std::vector<int16_t> whole = whole_decode(c.path);
+      const int length = int(whole.size() / 2);
+      ASSERT_NEAR(length, c.seconds * 44100, 44100);
+      int sound = LoadSoundClip(c.path.c_str(), 3, -1);
+      ASSERT_GT(sound, 0) << (kit_test_log().empty() ? "" : kit_test_log().back());
+      kit_test_finish_decodes();
+      for (const std::string &line : load_log()) EXPECT_EQ(line.find(c.path), std::string::npos) << line;
+      ASSERT_EQ(kit_test_sound_length(sound), length);
+      ASSERT_EQ(StartSound(sound, PlayInBackground, 1), 0);
+      std::vector<int16_t> out = mix(length - 1);
+      const auto differ = std::mismatch(out.begin(), out.end(), whole.begin());
+      EXPECT_EQ(differ.first, out.end()) << "differs at frame " << (differ.first - out.begin()) / 2 << " of " << length;
+      EXPECT_TRUE(kit_test_sound_playing(sound));
+      out = mix(100);  // the last frame, then silence
+      EXPECT_EQ(out[0], whole[whole.size() - 2]);
+      EXPECT_EQ(out[1], whole[whole.size() - 1]);
+      EXPECT_EQ(std::count(out.begin() + 2, out.end(), 0), ptrdiff_t(out.size() - 2));
+      EXPECT_FALSE(kit_test_sound_playing(sound));
+      EXPECT_EQ(ReleaseSound(sound, 0), 0);
+    }();
+  }
+}
+
+// Tracks that only their scan finds over half an hour at the mixer's rate: an untagged 31-minute 8 kHz
+// file, a 44.1 kHz one whose Info frame says 2 frames, and an untagged one whose first second at 64 kbps
+// makes the guess 4 minutes. Wherever the worker is when the game goes on, the load gives a handle; the
+// track then plays nothing, one line says it is too long, its worker ends by itself and is reaped at the
+// next frame, and its release leaves nothing behind.
+TEST_F(KitSoundBehind, ATrackItsScanFindsOverHalfAnHourLoadsButPlaysNothingAndIsLoggedOnce) {
+  const std::string says_2_frames = with_declared_frames(bytes_of(mp3("start.mp3", 4410, 44100)), 2);
+  const std::string loud_second = untagged_piece(8000, 1, 64, 8000);
+  const std::string untagged_8k = long_mp3("untagged_31min_8k.mp3", 31, 8000, 1, 8);
+  struct Case {
+    const char *name;
+    std::string path;
+  } cases[] = {
+      {"untagged, 31 minutes at 8 kHz", untagged_8k},
+      {"Info frame says 2 frames, 31 minutes at 44.1 kHz",
+       file("says_2_frames_31min.mp3", says_2_frames + bytes_of(long_mp3("31min_44k.mp3", 31, 44100, 2, 32)))},
+      {"untagged, 1 s at 64 kbps, then 31 minutes at 8 kbps",
+       file("loud_start_31min_8k.mp3", loud_second + bytes_of(untagged_8k))},
+  };
+  struct Moment {
+    const char *name;
+    int hold;
+  } moments[] = {{"held before its scan's length is kept", 0}, {"held at 4410 frames", 4410}, {"running free", -1}};
+  for (const Case &c : cases) {
+    for (const Moment &m : moments) {
+      SCOPED_TRACE(std::string(c.name) + ", " + m.name);
+      ShutDownKit();  // a new Log.txt: a line repeated is written once
+      ASSERT_EQ(StartUpKit(), 0);
+      [&] {
+        kit_test_hold_decodes(m.hold);
+        int sound = LoadSoundClip(c.path.c_str(), 3, -1);
+        ASSERT_GT(sound, 0) << (kit_test_log().empty() ? "" : kit_test_log().back());
+        ASSERT_EQ(StartSound(sound, PlayLooped, 1), 0);  // the game starts its music at once
+        std::vector<int16_t> out = mix(4410);
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0), ptrdiff_t(out.size()));
+        kit_test_hold_decodes(-1);
+        wait_workers_ended();
+        PumpWindowMessages();
+        ASSERT_EQ(load_log().size(), 1u);
+        EXPECT_NE(load_log()[0].find(c.path + ": too long"), std::string::npos) << load_log()[0];
+        EXPECT_EQ(kit_test_sound_length(sound), 0);
+        out = mix(4410);
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0), ptrdiff_t(out.size()));
+        EXPECT_FALSE(kit_test_sound_playing(sound));
+        StartSound(sound, PlayInBackground, 1);
+        out = mix(4410);
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0), ptrdiff_t(out.size()));
+        EXPECT_FALSE(kit_test_sound_playing(sound));
+        EXPECT_EQ(ReleaseSound(sound, 0), 0);
+        PumpWindowMessages();
+        EXPECT_EQ(load_log().size(), 1u) << "logged once";
+        EXPECT_EQ(kit_test_live_handles(), 0);
+      }();
+    }
+  }
+}
+
+// The half-hour bound counts the mixer's frames: a file whose Info frame declares 31 minutes at 8 kHz is
+// refused at its load, with one line in Log.txt; an untagged one of 29.5 minutes loads.
+TEST_F(KitSoundBehind, ATrackDeclaredOverHalfAnHourAtTheMixersRateIsRefusedAtItsLoad) {
   kit_test_hold_decodes(0);
-  const std::string over = long_mp3("over.mp3", 31, 8000, 1, 8);
+  // 26000 frames of 576 samples at 8 kHz: 31.2 minutes.
+  const std::string over =
+      file("declared_over.mp3", with_declared_frames(bytes_of(mp3("short.mp3", 8000, 8000, 1)), 26000));
   EXPECT_EQ(LoadSoundClip(over.c_str(), 3, -1), -1);
   ASSERT_EQ(load_log().size(), 1u);
   EXPECT_NE(load_log()[0].find(over + ": too long"), std::string::npos) << load_log()[0];
