@@ -37,13 +37,10 @@ namespace {
 
 constexpr char kChildMark[] = "KIT_SOUND_MEMORY_CHILD";
 // Under ThreadSanitizer the worker's decode of a half-hour track takes some 20 s (and the --tsan run repeats
-// the sound tests); the plain and AddressSanitizer builds run it.
-constexpr char kTsanReason[] = "too slow under ThreadSanitizer (a half-hour track's decode takes some 20 s there)";
-// Both sanitizers' operator new ends the program when it cannot get memory, whatever allocator_may_return_null
-// says (that covers malloc only).
-constexpr char kSanitizerNewReason[] =
-    "a sanitizer's operator new ends the program when it cannot get memory, and a WAV's conversion at its load "
-    "allocates with new";
+// the sound tests); the plain and AddressSanitizer builds run both cases. (Under AddressSanitizer only what
+// malloc gives may fail softly: its operator new ends the program. The kit's large sound buffers come from
+// malloc, and they are what runs out first.)
+constexpr char kTsanReason[] = "run in the plain and AddressSanitizer builds: too slow under ThreadSanitizer (a half-hour track's decode takes some 20 s there)";
 constexpr size_t kMiB = size_t(1) << 20;
 
 // ---- The child's side: the scenarios under the cap ----
@@ -344,8 +341,8 @@ TEST(KitSoundMemory, ATrackThatRunsOutOfMemoryFallsSilentWithOneLogLineAndTheGam
 }
 
 TEST(KitSoundMemory, AWavThatCannotBeConvertedForWantOfMemoryIsRefusedWithOneLogLineAndLoadsOnceThereIsRoom) {
-#if defined(KIT_UNDER_TSAN) || defined(KIT_UNDER_ASAN)
-  GTEST_SKIP() << kSanitizerNewReason;
+#ifdef KIT_UNDER_TSAN
+  GTEST_SKIP() << kTsanReason;
 #endif
   expect_child_passes("KitSoundMemoryChild.AWavLoadedWhileTwoTracksTakeTheMemoryAndOnceTheyAreReleased");
 }
