@@ -403,9 +403,10 @@ void log_fault(const Decode &job) {
 // declared count refuses a stream here; a guess refuses nothing.
 std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size, std::string &why) {
   std::unique_ptr<FILE, int (*)(FILE *)> owned(file, fclose);
+  std::shared_ptr<Clip> made = std::make_shared<Clip>();  // before the job: a job's end tells its clip to stop
   auto job = std::make_unique<Decode>();
+  job->clip = std::move(made);
   job->file = owned.release();
-  job->clip = std::make_shared<Clip>();
   job->path = path;
   job->size = size;
   Mp3Stream &mp3 = job->stream;

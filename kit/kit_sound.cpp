@@ -377,7 +377,6 @@ using namespace kit;
 
 int LoadSoundClip(const char *path, int buffers, int) {
   State &s = state();
-  record("LoadSoundClip", {double(buffers)}, path ? path : "");
   PhaseTimer timed(PhaseSound);
   sound_reap_decodes();
   const int64_t start_ns = steady_clock_ns();
@@ -385,6 +384,7 @@ int LoadSoundClip(const char *path, int buffers, int) {
   std::string why;
   int handle = -1;
   try {
+    record("LoadSoundClip", {double(buffers)}, path ? path : "");  // in here: its text is a copy of the path
     clip = load_clip(path, why);
     if (clip) {
       MixerLock lock;

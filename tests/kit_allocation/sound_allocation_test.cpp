@@ -1,0 +1,200 @@
+// Sound loads and music workers when one allocation fails: each allocation made with operator new on the
+// load's thread, or on a music worker, is failed in turn (this program replaces operator new for that, so
+// it is a program of its own). A load refuses with one "out of memory" line and leaves no file open; a
+// worker ends its track silent from where it got with one such line. The large buffers a clip is made of
+// come from malloc; running out of those is the address-space test's (tests/kit/sound_memory_test.cpp).
+#include <dirent.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "kit_fixture.h"
+#include "lame_tracks.h"
+
+namespace {
+
+// The allocation to fail: the n-th from now, counted on the thread that asked for it, or on every other
+// thread (the music workers: a test-mode run has no other threads).
+std::atomic<long> allocations_until_failure{0};  // <= 0: none fails
+std::atomic<bool> fail_on_other_threads{false};
+pthread_t failing_thread;
+
+bool this_allocation_fails() {
+  if (allocations_until_failure.load(std::memory_order_relaxed) <= 0) return false;
+  const bool on_asker = pthread_equal(pthread_self(), failing_thread) != 0;
+  if (on_asker == fail_on_other_threads.load(std::memory_order_relaxed)) return false;
+  return allocations_until_failure.fetch_sub(1) == 1;
+}
+
+void fail_allocation(long n, bool on_other_threads) {
+  failing_thread = pthread_self();
+  fail_on_other_threads = on_other_threads;
+  allocations_until_failure = n;
+}
+
+// Lifts the failure; true if it happened.
+bool failure_happened() { return allocations_until_failure.exchange(0) <= 0; }
+
+}  // namespace
+
+void *operator new(size_t bytes) {
+  if (this_allocation_fails()) throw std::bad_alloc();
+  for (;;) {
+    if (void *p = malloc(bytes ? bytes : 1)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+void *operator new[](size_t bytes) { return operator new(bytes); }
+void operator delete(void *p) noexcept { free(p); }
+void operator delete[](void *p) noexcept { free(p); }
+void operator delete(void *p, size_t) noexcept { free(p); }
+void operator delete[](void *p, size_t) noexcept { free(p); }
+
+namespace {
+
+constexpr long kMostAllocations = 2000;  // a load or a decode of these short clips makes far fewer
+
+class KitSoundAllocation : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    KitTestConfig config;
+    config.sounds_decode_behind = true;
+    config.record_calls = false;  // as in a real run
+    begin(config);
+  }
+  void TearDown() override {
+    failure_happened();
+    KitTest::TearDown();
+  }
+
+  // A tone as an MP3 with lame's gapless tag.
+  std::string mp3(const std::string &name, int frames, int rate, int channels) {
+    const std::string p = path(name);
+    FILE *fp = fopen(p.c_str(), "w+b");
+    lame_global_flags *lame = lame_tracks::encoder(rate, channels, 64);
+    const std::vector<unsigned char> out = lame_tracks::encode(lame, lame_tracks::tone(frames, channels));
+    fwrite(out.data(), 1, out.size(), fp);
+    lame_mp3_tags_fid(lame, fp);
+    fclose(fp);
+    lame_close(lame);
+    return p;
+  }
+  static std::vector<int16_t> mix(int frames) {
+    std::vector<int16_t> out(size_t(frames) * 2, -1);
+    kit_test_mix(out.data(), frames);
+    return out;
+  }
+  static std::vector<std::string> load_log() {
+    std::vector<std::string> out;
+    for (const std::string &line : kit_test_log())
+      if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
+    return out;
+  }
+  // A new Log.txt (a line repeated is written once).
+  void restart() {
+    ShutDownKit();
+    ASSERT_EQ(StartUpKit(), 0);
+  }
+  static bool ends_with(const std::string &text, const std::string &end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+  // The process's open file descriptors.
+  static int open_files() {
+    int n = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+      while (readdir(dir)) ++n;
+      closedir(dir);
+    }
+    return n;
+  }
+};
+
+// Each allocation a load makes on the game's thread fails in turn, for a music track (whose worker is
+// started by the load) and a sound effect converted at its load: the load gives -1 with one line, the
+// file is closed, nothing is left behind, and the same load goes through once nothing fails.
+TEST_F(KitSoundAllocation, ALoadWhoseAllocationFailsIsRefusedWithOneLineAndLeavesNothingOpen) {
+  struct Case {
+    const char *name;
+    std::string path;
+  } cases[] = {
+      {"a 22.05 kHz mono MP3", mp3("music_with_a_long_name_for_its_path.mp3", 22050, 22050, 1)},
+      {"a 22.05 kHz stereo WAV", wav("effect.wav", lame_tracks::tone(2205, 2), 2, 22050)},
+  };
+  for (const Case &c : cases) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(n));
+      ASSERT_LT(n, kMostAllocations);
+      restart();
+      const int files = open_files();
+      fail_allocation(n, false);
+      const int sound = LoadSoundClip(c.path.c_str(), 3, -1);
+      const bool failed = failure_happened();
+      kit_test_finish_decodes();
+      if (!failed) {
+        ASSERT_GT(sound, 0);
+        EXPECT_EQ(load_log(), std::vector<std::string>{});
+        EXPECT_GT(kit_test_sound_length(sound), 0);
+        EXPECT_EQ(ReleaseSound(sound, 0), 0);
+        break;
+      }
+      EXPECT_EQ(sound, -1);
+      ASSERT_EQ(load_log().size(), 1u);
+      EXPECT_TRUE(ends_with(load_log()[0], c.path + ": out of memory")) << load_log()[0];
+      EXPECT_EQ(kit_test_live_handles(), 0);
+      EXPECT_EQ(open_files(), files);
+    }
+  }
+}
+
+// Each allocation a music worker makes fails in turn: the load has given its handle, and the track
+// plays what the worker published before, then silence, with one line; its file is closed once the
+// worker is reaped. Once nothing fails, the track decodes whole with no line.
+TEST_F(KitSoundAllocation, AWorkerWhoseAllocationFailsEndsItsTrackSilentWithOneLine) {
+  struct Case {
+    const char *name;
+    std::string path;
+  } cases[] = {
+      {"44.1 kHz stereo", mp3("stereo.mp3", 44100, 44100, 2)},
+      {"22.05 kHz mono", mp3("mono.mp3", 22050, 22050, 1)},
+  };
+  for (const Case &c : cases) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(n));
+      ASSERT_LT(n, kMostAllocations);
+      restart();
+      const int files = open_files();
+      fail_allocation(n, true);
+      const int sound = LoadSoundClip(c.path.c_str(), 3, -1);
+      ASSERT_GT(sound, 0);
+      kit_test_finish_decodes();
+      const bool failed = failure_happened();
+      const int length = kit_test_sound_length(sound);
+      EXPECT_EQ(kit_test_sound_decoded(sound), length);
+      if (!failed) {
+        EXPECT_EQ(load_log(), std::vector<std::string>{});
+        EXPECT_NEAR(length, 44100, 2);
+        EXPECT_EQ(ReleaseSound(sound, 0), 0);
+        break;
+      }
+      ASSERT_EQ(load_log().size(), 1u);
+      EXPECT_TRUE(ends_with(load_log()[0], c.path + ": out of memory")) << load_log()[0];
+      ASSERT_EQ(StartSound(sound, PlayInBackground, 1), 0);
+      mix(length);
+      const std::vector<int16_t> after = mix(441);
+      EXPECT_EQ(std::count(after.begin(), after.end(), 0), ptrdiff_t(after.size())) << "after " << length << " frames";
+      EXPECT_FALSE(kit_test_sound_playing(sound));
+      EXPECT_EQ(ReleaseSound(sound, 0), 0);
+      PumpWindowMessages();
+      EXPECT_EQ(kit_test_live_handles(), 0);
+      EXPECT_EQ(open_files(), files);
+    }
+  }
+}
+
+}  // namespace
