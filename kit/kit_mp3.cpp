@@ -35,6 +35,7 @@ struct ByteSource {
   uint64_t at = 0;
   const std::atomic<bool> *stop = nullptr;
   bool refused = false;  // a read failed because `stop` was set: what failed after it is no fault of the file
+  bool out_of_memory = false;  // the read-ahead buffer could not be had (thrown once back from the library)
   std::unique_ptr<uint8_t[]> ahead;  // the file's bytes from ahead_at on
   uint64_t ahead_at = 0;
   size_t ahead_size = 0;
@@ -61,7 +62,13 @@ mpg123_ssize_t read_source(void *handle, void *out, size_t bytes) {
       s->at += k;
       continue;
     }
-    if (!s->ahead) s->ahead.reset(new uint8_t[kReadAheadBytes]);
+    if (!s->ahead) {
+      s->ahead.reset(new (std::nothrow) uint8_t[kReadAheadBytes]);  // nothing may be thrown through mpg123
+      if (!s->ahead) {
+        s->out_of_memory = true;
+        return -1;
+      }
+    }
     ssize_t got;
     do got = pread(s->fd, s->ahead.get(), kReadAheadBytes, off_t(s->at));
     while (got < 0 && errno == EINTR);
@@ -104,6 +111,7 @@ class Mp3Stream {
     int err = MPG123_OK;
     mh_ = mpg123_new(nullptr, &err);
     if (!mh_) {
+      throw_if_out_of_memory(err);
       why = mpg123_plain_strerror(err);
       return false;
     }
@@ -121,6 +129,7 @@ class Mp3Stream {
     int encoding = 0;
     if (mpg123_replace_reader_handle(mh_, read_source, seek_source, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh_, &source_) != MPG123_OK || mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) {
+      throw_if_out_of_memory(mpg123_errcode(mh_));
       why = mpg123_strerror(mh_);
       return false;
     }
@@ -137,7 +146,11 @@ class Mp3Stream {
 
   // The stream's length in frames from a parse of every frame header; -1 when it cannot be had. The scan
   // settles the handle's gapless trimming anew, so a stream that is decoded is never scanned.
-  off_t scan_length() { return mpg123_scan(mh_) == MPG123_OK ? mpg123_length(mh_) : -1; }
+  off_t scan_length() {
+    if (mpg123_scan(mh_) == MPG123_OK) return mpg123_length(mh_);
+    throw_if_out_of_memory(mpg123_errcode(mh_));
+    return -1;
+  }
 
   // Decodes up to `bytes` more into out; got is how many bytes came, whatever the step.
   Step read(unsigned char *out, size_t bytes, size_t &got, std::string &why) {
@@ -153,6 +166,7 @@ class Mp3Stream {
       return Step::Fault;
     }
     if (rc != MPG123_OK) {
+      throw_if_out_of_memory(rc);
       why = mpg123_strerror(mh_);
       return Step::Fault;
     }
@@ -165,6 +179,11 @@ class Mp3Stream {
   off_t estimate = 0;  // the declared length, or mpg123's guess (the file's size over its first frame's); a hint only
 
  private:
+  // What mpg123 or our reader could not allocate becomes std::bad_alloc here, on this side of the library.
+  void throw_if_out_of_memory(int code) const {
+    if (code == MPG123_OUT_OF_MEM || source_.out_of_memory) throw std::bad_alloc();
+  }
+
   mpg123_handle *mh_ = nullptr;
   ByteSource source_;
 };
@@ -295,26 +314,31 @@ struct Decode {
 
 std::vector<std::unique_ptr<Decode>> decodes;  // in flight or ended and not yet reaped (main thread only)
 
-// Makes `frames` of the clip hearable, as far as a test's hold lets it; waits at the hold.
+// Makes the first `frames` of the clip hearable. Once any are, the length the worker stored is play's to end
+// and wrap at (so a voice waiting at the start goes on from the first frame, not from where time has got
+// to). A test's hold lets only so many frames through, and the worker waits there.
 void publish(Clip &clip, size_t frames) {
+  const auto hearable = [&clip](int ready) {
+    clip.ready.store(ready, std::memory_order_release);
+    if (ready > 0) clip.known.store(true, std::memory_order_release);
+  };
   std::unique_lock<std::mutex> lock(hold_mutex);
   while (hold_frames >= 0 && frames > size_t(hold_frames) && !clip.abandoned.load(std::memory_order_relaxed)) {
-    if (hold_frames > clip.ready.load(std::memory_order_relaxed)) clip.ready.store(hold_frames, std::memory_order_release);
+    if (hold_frames > clip.ready.load(std::memory_order_relaxed)) hearable(hold_frames);
     hold_changed.wait(lock);
   }
   lock.unlock();
-  clip.ready.store(int(frames), std::memory_order_release);
+  hearable(int(frames));
 }
 
-// The stream's own length replaces the provisional one: from here play may end and wrap at it. (A test's
-// hold at 0 keeps it back.)
-void publish_length(Clip &clip, size_t frames) {
+// The stream's own length, from its scan or its whole decode, replaces the provisional one; it is final
+// from the first frames published, or the decode's end. (A test's hold at 0 keeps it back.)
+void store_length(Clip &clip, size_t frames) {
   {
     std::unique_lock<std::mutex> lock(hold_mutex);
     hold_changed.wait(lock, [&] { return hold_frames != 0 || clip.abandoned.load(std::memory_order_relaxed); });
   }
   clip.length.store(int(frames), std::memory_order_release);
-  clip.known.store(true, std::memory_order_release);
 }
 
 // The worker. The stream's exact length comes first, from a scan on a second handle (so the decoding handle
@@ -342,18 +366,18 @@ bool decode(Decode &job) {
     if (job.why.empty()) check_decoded_length(decoded.frames, mp3.declared, job.why);
     const size_t length = whole.samples.size() / 2;
     clip.samples = std::move(whole.samples);
-    publish_length(clip, length);
+    store_length(clip, length);
     publish(clip, length);
     return true;
   }
   const size_t capacity = MixerFormat::frames_at_mix_rate(uint64_t(scanned), mp3.rate);
   if (capacity > kMaxClipFrames) {  // found by the scan: the stream's start declared it shorter, or nothing
     job.why = "too long";
-    publish_length(clip, 0);
+    store_length(clip, 0);
     return true;
   }
   clip.samples.resize(capacity * 2);  // not zeroed: nothing reads past `ready`
-  publish_length(clip, capacity);
+  store_length(clip, capacity);
   size_t at = 0;  // frames written
   const Decoded decoded = decode_stream(mp3, stop, job.why, [&](const std::vector<int16_t> &out) {
     const size_t n = std::min(out.size() / 2, capacity - at);
@@ -387,6 +411,7 @@ void run_decode(Decode *job) {
   } catch (const std::bad_alloc &) {
     end_out_of_memory(*job);
   }
+  job->clip->known.store(true, std::memory_order_release);  // the decode is over: its length is the one stored
   job->done.store(true, std::memory_order_release);
 }
 

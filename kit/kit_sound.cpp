@@ -40,8 +40,8 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
     why = "too long";
     return false;
   }
-  // The two large buffers are asked for first, whole: on a machine short of memory the load is refused before
-  // SDL's converter is fed.
+  // The two largest buffers are asked for first, whole, so on a machine short of memory the load is most
+  // likely refused before SDL's converter is fed (the resampler still holds a copy of its input).
   SampleBuffer stereo, out;
   stereo.reserve(size_t(in_frames) * 2);
   out.reserve(MixerFormat::frames_at_mix_rate(in_frames, rate) * 2);

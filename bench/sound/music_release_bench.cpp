@@ -23,25 +23,14 @@
 
 #include "kit.h"
 #include "kit_test.h"
+#include "lame_tracks.h"
 
 namespace {
 
+using lame_tracks::encoder;
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-lame_global_flags *encoder(int rate, int channels, int kbps, bool tagged) {
-  lame_global_flags *lame = lame_init();
-  lame_set_in_samplerate(lame, rate);
-  lame_set_out_samplerate(lame, rate);
-  lame_set_num_channels(lame, channels);
-  lame_set_mode(lame, channels == 2 ? JOINT_STEREO : MONO);
-  lame_set_brate(lame, kbps);
-  lame_set_bWriteVbrTag(lame, tagged);
-  lame_set_disable_reservoir(lame, !tagged);
-  lame_init_params(lame);
-  return lame;
-}
 
 // `frames` of a rising tone (a fainter, shifted one on the right), from frame `from` of it on, encoded and
 // appended to out; `level` scales it.

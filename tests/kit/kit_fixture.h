@@ -33,6 +33,14 @@ inline ::testing::AssertionResult near_rgb(uint32_t pixel, Rgb want, int toleran
                                        << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
+// The Log.txt lines about sound files.
+inline std::vector<std::string> sound_load_log() {
+  std::vector<std::string> out;
+  for (const std::string &line : kit_test_log())
+    if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
+  return out;
+}
+
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -117,15 +117,9 @@ class KitSoundMemoryChild : public KitTest {
     return std::any_of(out.begin(), out.end(), [](int16_t v) { return v != 0; });
   }
   // The Log.txt lines about sound files, and those naming one.
-  static std::vector<std::string> load_log() {
-    std::vector<std::string> out;
-    for (const std::string &line : kit_test_log())
-      if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
-    return out;
-  }
   static std::vector<std::string> lines_naming(const std::string &file) {
     std::vector<std::string> out;
-    for (const std::string &line : load_log())
+    for (const std::string &line : sound_load_log())
       if (line.find("LoadSoundClip: " + file + ": ") != std::string::npos) out.push_back(line);
     return out;
   }
@@ -197,7 +191,7 @@ TEST_F(KitSoundMemoryChild, ThreeHalfHourTracksUnderACapOf700MB) {
       out_of_memory.push_back(i);
     }
   }
-  EXPECT_EQ(load_log().size(), out_of_memory.size()) << "only the tracks that ran out are logged:\n" << joined(load_log());
+  EXPECT_EQ(sound_load_log().size(), out_of_memory.size()) << "only the tracks that ran out are logged:\n" << joined(sound_load_log());
   ASSERT_FALSE(out_of_memory.empty()) << "three tracks of 300 MB fitted in 700 MB";
 
   // The game goes on: once the tracks that loaded are released, one that ran out loads, at its whole length,
@@ -208,14 +202,14 @@ TEST_F(KitSoundMemoryChild, ThreeHalfHourTracksUnderACapOf700MB) {
   kit_test_hold_decodes(held);
   const std::string &again = paths[out_of_memory[0]];
   const int sound = LoadSoundClip(again.c_str(), 3, -1);
-  ASSERT_GT(sound, 0) << joined(load_log());
+  ASSERT_GT(sound, 0) << joined(sound_load_log());
   wait_held_or_ended({sound}, held);
   EXPECT_EQ(kit_test_sound_decoded(sound), held);
   EXPECT_NEAR(kit_test_sound_length(sound), kTrackFrames, kTrackTolerance);
   if (!whole.empty()) EXPECT_EQ(kit_test_sound_length(sound), whole_length) << "as the tracks that loaded at first";
   ASSERT_EQ(StartSound(sound, PlayLooped, 1), 0);
   EXPECT_TRUE(any_sound(mix(held)));
-  EXPECT_EQ(load_log().size(), out_of_memory.size()) << joined(load_log());
+  EXPECT_EQ(sound_load_log().size(), out_of_memory.size()) << joined(sound_load_log());
   for (int s : sounds)
     if (s > 0) ReleaseSound(s, 0);
   EXPECT_EQ(ReleaseSound(sound, 0), 0);
@@ -243,17 +237,17 @@ TEST_F(KitSoundMemoryChild, AWavLoadedWhileTwoTracksTakeTheMemoryAndOnceTheyAreR
 
   EXPECT_EQ(LoadSoundClip(effect.c_str(), 3, -1), -1);
   const std::vector<std::string> lines = lines_naming(effect);
-  ASSERT_EQ(lines.size(), 1u) << joined(load_log());
+  ASSERT_EQ(lines.size(), 1u) << joined(sound_load_log());
   EXPECT_NE(lower(lines[0]).find("out of memory"), std::string::npos) << lines[0];
 
   for (int s : sounds) EXPECT_EQ(ReleaseSound(s, 0), 0);
   reap_ended_workers();
   const int sound = LoadSoundClip(effect.c_str(), 3, -1);
-  ASSERT_GT(sound, 0) << joined(load_log());
+  ASSERT_GT(sound, 0) << joined(sound_load_log());
   EXPECT_EQ(kit_test_sound_length(sound), wav_frames / 8000 * 44100);
   ASSERT_EQ(StartSound(sound, PlayInBackground, 1), 0);
   EXPECT_TRUE(any_sound(mix(4410)));
-  EXPECT_EQ(load_log().size(), 1u) << joined(load_log());
+  EXPECT_EQ(sound_load_log().size(), 1u) << joined(sound_load_log());
   EXPECT_EQ(ReleaseSound(sound, 0), 0);
   EXPECT_EQ(kit_test_live_handles(), 0);
   EXPECT_EQ(ShutDownKit(), 0);

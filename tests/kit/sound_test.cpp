@@ -11,8 +11,13 @@
 
 #include "kit_fixture.h"
 #include "kit_internal.h"
+#include "lame_tracks.h"
 
 namespace {
+
+using lame_tracks::encode;
+using lame_tracks::encoder;
+using lame_tracks::tone;
 
 class KitSound : public KitTest {
  protected:
@@ -47,15 +52,8 @@ class KitSound : public KitTest {
   // alone) and without a tag, written again and again, to at most the given length (and within 11 s of
   // it). Its length comes from its size, as for any untagged constant-rate file.
   std::string long_mp3(const std::string &name, double minutes, int rate, int channels, int kbps) {
-    lame_global_flags *lame = encoder(rate, channels, kbps, false);
-    const std::vector<unsigned char> piece = encode(lame, tone(rate * 10, channels));
-    const double piece_seconds = double(lame_get_frameNum(lame)) * lame_get_framesize(lame) / rate;
-    lame_close(lame);
-    std::string p = path(name);
-    FILE *fp = fopen(p.c_str(), "wb");
-    const int pieces = int(minutes * 60 / piece_seconds);  // at most that long
-    for (int i = 0; i < pieces; ++i) fwrite(piece.data(), 1, piece.size(), fp);
-    fclose(fp);
+    const std::string p = path(name);
+    EXPECT_TRUE(lame_tracks::write_long_mp3(p, minutes, rate, channels, kbps));
     return p;
   }
   // `frames` of the tone (or of silence) encoded without a tag and without the bit reservoir: pieces of one
@@ -91,38 +89,6 @@ class KitSound : public KitTest {
     tag += "TIT2" + syncsafe(title.size()) + std::string(2, '\0') + title;
     tag.resize(bytes, '\0');
     return tag;
-  }
-  static std::vector<int16_t> tone(int frames, int channels) {
-    std::vector<int16_t> pcm;
-    for (int i = 0; i < frames; ++i) {
-      const int16_t v = int16_t(8000 * std::sin(i * (0.05 + i * 1e-7)));
-      pcm.push_back(v);
-      if (channels == 2) pcm.push_back(int16_t(3000 * std::sin(i * 0.031 + 1)));
-    }
-    return pcm;
-  }
-  static lame_global_flags *encoder(int rate, int channels, int kbps, bool tagged = true) {
-    lame_global_flags *lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_out_samplerate(lame, rate);
-    lame_set_num_channels(lame, channels);
-    lame_set_mode(lame, channels == 2 ? JOINT_STEREO : MONO);
-    lame_set_brate(lame, kbps);
-    lame_set_bWriteVbrTag(lame, tagged);
-    lame_set_disable_reservoir(lame, !tagged);
-    lame_init_params(lame);
-    return lame;
-  }
-  static std::vector<unsigned char> encode(lame_global_flags *lame, const std::vector<int16_t> &pcm) {
-    const int channels = lame_get_num_channels(lame);
-    const int frames = int(pcm.size()) / channels;
-    std::vector<unsigned char> out(size_t(frames) * 2 + 2 * 7200);
-    int n = channels == 2 ? lame_encode_buffer_interleaved(lame, const_cast<int16_t *>(pcm.data()), frames, out.data(),
-                                                           int(out.size()))
-                          : lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, out.data(), int(out.size()));
-    n += lame_encode_flush(lame, out.data() + n, int(out.size()) - n);
-    out.resize(size_t(n));
-    return out;
   }
   static std::string bytes_of(const std::string &p) {
     std::ifstream in(p, std::ios::binary);
@@ -389,13 +355,6 @@ class KitSoundBehind : public KitSound {
     }
     return out;
   }
-  // The Log.txt lines about sound files.
-  static std::vector<std::string> load_log() {
-    std::vector<std::string> out;
-    for (const std::string &line : kit_test_log())
-      if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
-    return out;
-  }
   // Waits until every worker has ended: a release only tells its worker to stop, and does not wait for it.
   static void wait_workers_ended() {
     for (int i = 0; i < 100000 && kit_test_decodes_running() > 0; ++i)
@@ -420,7 +379,7 @@ TEST_F(KitSoundBehind, LoadReturnsBeforeTheDecodeAndPlaysWhatItGaveBitForBitThro
   ASSERT_GT(sound, 0);
   EXPECT_EQ(kit_test_decodes_running(), 1);
   EXPECT_EQ(kit_test_sound_decoded(sound), 0);
-  EXPECT_EQ(kit_test_sound_length(sound), length) << "the stream's length is known at once";
+  EXPECT_EQ(kit_test_sound_length(sound), length) << "the length its Info frame declares is there at once";
   // The loop point lies beyond everything decoded so far.
   ASSERT_EQ(SetSoundLoopStart(2500, sound), 0);
   const int loop = 2500 * 44100 / 1000;
@@ -444,7 +403,7 @@ TEST_F(KitSoundBehind, LoadReturnsBeforeTheDecodeAndPlaysWhatItGaveBitForBitThro
   kit_test_finish_decodes();
   EXPECT_EQ(kit_test_decodes_running(), 0);
   EXPECT_EQ(kit_test_sound_decoded(sound), length);
-  EXPECT_EQ(load_log(), std::vector<std::string>{});
+  EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
 }
 
 TEST_F(KitSoundBehind, PlayPastTheDecodeIsSilentAndMovesOnThenTheMusicComesInOnTime) {
@@ -503,7 +462,7 @@ TEST_F(KitSoundBehind, AVoiceWaitsAtALengthNoScanHasConfirmedInsteadOfEndingOrWr
       EXPECT_EQ(ReleaseSound(sound, 0), 0);
     }();
   }
-  EXPECT_EQ(load_log(), std::vector<std::string>{});
+  EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
 }
 
 // A loop start set at once, while the length is still the guess an untagged file's start gives (here its
@@ -526,7 +485,7 @@ TEST_F(KitSoundBehind, ALoopStartPastTheGuessedLengthIsKeptUntilTheTrueLengthIsK
   StartSound(sound, PlayLooped, 1);
   mix(length + 1000);
   EXPECT_EQ(kit_test_sound_position(sound), 2646000 + 1000) << "wrapped to the loop start";
-  EXPECT_EQ(load_log(), std::vector<std::string>{});
+  EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
 }
 
 TEST_F(KitSoundBehind, EveryCallRightAfterTheLoadWorksAtOnceInAnyOrder) {
@@ -572,7 +531,7 @@ TEST_F(KitSoundBehind, EveryCallRightAfterTheLoadWorksAtOnceInAnyOrder) {
     }
   }
   kit_test_hold_decodes(-1);
-  EXPECT_EQ(load_log(), std::vector<std::string>{});
+  EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
 }
 
 TEST_F(KitSoundBehind, ShutDownWithDecodesInFlightStopsThemAll) {
@@ -600,8 +559,8 @@ TEST_F(KitSoundBehind, AFileDamagedPartWayIsLoggedOnceAndPlaysWhatDecoded) {
   int sound = LoadSoundClip(cut.c_str(), 3, -1);
   ASSERT_GT(sound, 0);
   kit_test_finish_decodes();
-  ASSERT_EQ(load_log().size(), 1u);
-  EXPECT_NE(load_log()[0].find(cut + ": truncated"), std::string::npos) << load_log()[0];
+  ASSERT_EQ(sound_load_log().size(), 1u);
+  EXPECT_NE(sound_load_log()[0].find(cut + ": truncated"), std::string::npos) << sound_load_log()[0];
   EXPECT_EQ(kit_test_sound_length(sound), int(part.size() / 2));
   StartSound(sound, PlayInBackground, 1);
   std::vector<int16_t> out = mix(int(part.size() / 2) + 10);
@@ -610,7 +569,7 @@ TEST_F(KitSoundBehind, AFileDamagedPartWayIsLoggedOnceAndPlaysWhatDecoded) {
   EXPECT_EQ(out[part.size()], 0);
   EXPECT_FALSE(kit_test_sound_playing(sound));
   for (int i = 0; i < 3; ++i) PumpWindowMessages();
-  EXPECT_EQ(load_log().size(), 1u) << "logged once";
+  EXPECT_EQ(sound_load_log().size(), 1u) << "logged once";
 }
 
 // A fault the decode found before its track was released is still logged, once. A stream whose format
@@ -637,7 +596,7 @@ TEST_F(KitSoundBehind, AFaultFoundBeforeTheReleaseIsStillLoggedOnce) {
     [&] {
       const int decoded = int(whole_decode(c.path).size() / 2);  // what came before the fault
       ASSERT_GT(decoded, 44100 / 2);
-      const size_t lines = load_log().size();
+      const size_t lines = sound_load_log().size();
       kit_test_hold_decodes(c.released_at_its_last_frames ? decoded - 1 : -1);
       int sound = LoadSoundClip(c.path.c_str(), 3, -1);
       ASSERT_GT(sound, 0);
@@ -649,8 +608,8 @@ TEST_F(KitSoundBehind, AFaultFoundBeforeTheReleaseIsStillLoggedOnce) {
       kit_test_hold_decodes(-1);
       wait_workers_ended();
       for (int i = 0; i < 3; ++i) PumpWindowMessages();
-      ASSERT_EQ(load_log().size(), lines + 1);
-      EXPECT_NE(load_log().back().find(c.path + ": " + c.reason), std::string::npos) << load_log().back();
+      ASSERT_EQ(sound_load_log().size(), lines + 1);
+      EXPECT_NE(sound_load_log().back().find(c.path + ": " + c.reason), std::string::npos) << sound_load_log().back();
     }();
   }
   EXPECT_EQ(kit_test_live_handles(), 0);
@@ -665,7 +624,7 @@ TEST_F(KitSoundBehind, AWholeDecodeStoppedPartWayLogsNothing) {
     ASSERT_GT(sound, 0);
     EXPECT_EQ(shut_down ? ShutDownKit() : ReleaseSound(sound, 0), 0);
     wait_workers_ended();
-    EXPECT_EQ(load_log(), std::vector<std::string>{});
+    EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
     if (shut_down) ASSERT_EQ(StartUpKit(), 0);
   }
 }
@@ -708,7 +667,7 @@ TEST_F(KitSoundBehind, OtherRatesAndMonoPlayWhileDecodingExactlyAsTheWholeConver
     EXPECT_FALSE(kit_test_sound_playing(sound));
     EXPECT_EQ(ReleaseSound(sound, 0), 0);
   }
-  EXPECT_EQ(load_log(), std::vector<std::string>{});
+  EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
 }
 
 // The conversion a run at a time gives what the whole conversion gives for every mono sample value and any
@@ -761,12 +720,12 @@ TEST_F(KitSoundBehind, AConvertedTrackIsHeardBeforeTheRestIsDecoded) {
     EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin()));
     EXPECT_EQ(ReleaseSound(sound, 0), 0);
     wait_workers_ended();
-    EXPECT_EQ(load_log(), std::vector<std::string>{}) << "released before the decode reached the cut";
+    EXPECT_EQ(sound_load_log(), std::vector<std::string>{}) << "released before the decode reached the cut";
     kit_test_hold_decodes(-1);
     sound = LoadSoundClip(cut.c_str(), 3, -1);
     kit_test_finish_decodes();
-    ASSERT_EQ(load_log().size(), 1u);
-    EXPECT_NE(load_log()[0].find(cut + ": truncated"), std::string::npos) << load_log()[0];
+    ASSERT_EQ(sound_load_log().size(), 1u);
+    EXPECT_NE(sound_load_log()[0].find(cut + ": truncated"), std::string::npos) << sound_load_log()[0];
     EXPECT_EQ(kit_test_sound_length(sound), int(whole.size() / 2));
     EXPECT_EQ(ReleaseSound(sound, 0), 0);
     ShutDownKit();  // a new Log.txt for the next case
@@ -801,7 +760,7 @@ TEST_F(KitSoundBehind, AReleaseOrShutDownStopsALongDecodeWhereverItIs) {
     }
   }
   kit_test_hold_decodes(-1);
-  EXPECT_EQ(load_log(), std::vector<std::string>{});
+  EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
 }
 
 // An untagged stream's length is only guessed at its load, from the file's size over its first frame's
@@ -833,7 +792,7 @@ TEST_F(KitSoundBehind, AGuessedLengthNeitherRefusesAnUntaggedTrackNorCutsItShort
       int sound = LoadSoundClip(c.path.c_str(), 3, -1);
       ASSERT_GT(sound, 0) << (kit_test_log().empty() ? "" : kit_test_log().back());
       kit_test_finish_decodes();
-      for (const std::string &line : load_log()) EXPECT_EQ(line.find(c.path), std::string::npos) << line;
+      for (const std::string &line : sound_load_log()) EXPECT_EQ(line.find(c.path), std::string::npos) << line;
       ASSERT_EQ(kit_test_sound_length(sound), length);
       ASSERT_EQ(StartSound(sound, PlayInBackground, 1), 0);
       std::vector<int16_t> out = mix(length - 1);
@@ -888,8 +847,8 @@ TEST_F(KitSoundBehind, ATrackItsScanFindsOverHalfAnHourLoadsButPlaysNothingAndIs
         kit_test_hold_decodes(-1);
         wait_workers_ended();
         PumpWindowMessages();
-        ASSERT_EQ(load_log().size(), 1u);
-        EXPECT_NE(load_log()[0].find(c.path + ": too long"), std::string::npos) << load_log()[0];
+        ASSERT_EQ(sound_load_log().size(), 1u);
+        EXPECT_NE(sound_load_log()[0].find(c.path + ": too long"), std::string::npos) << sound_load_log()[0];
         EXPECT_EQ(kit_test_sound_length(sound), 0);
         out = mix(4410);
         EXPECT_EQ(std::count(out.begin(), out.end(), 0), ptrdiff_t(out.size()));
@@ -900,7 +859,7 @@ TEST_F(KitSoundBehind, ATrackItsScanFindsOverHalfAnHourLoadsButPlaysNothingAndIs
         EXPECT_FALSE(kit_test_sound_playing(sound));
         EXPECT_EQ(ReleaseSound(sound, 0), 0);
         PumpWindowMessages();
-        EXPECT_EQ(load_log().size(), 1u) << "logged once";
+        EXPECT_EQ(sound_load_log().size(), 1u) << "logged once";
         EXPECT_EQ(kit_test_live_handles(), 0);
       }();
     }
@@ -915,8 +874,8 @@ TEST_F(KitSoundBehind, ATrackDeclaredOverHalfAnHourAtTheMixersRateIsRefusedAtIts
   const std::string over =
       file("declared_over.mp3", with_declared_frames(bytes_of(mp3("short.mp3", 8000, 8000, 1)), 26000));
   EXPECT_EQ(LoadSoundClip(over.c_str(), 3, -1), -1);
-  ASSERT_EQ(load_log().size(), 1u);
-  EXPECT_NE(load_log()[0].find(over + ": too long"), std::string::npos) << load_log()[0];
+  ASSERT_EQ(sound_load_log().size(), 1u);
+  EXPECT_NE(sound_load_log()[0].find(over + ": too long"), std::string::npos) << sound_load_log()[0];
   EXPECT_EQ(kit_test_decodes_running(), 0);
   const std::string under = long_mp3("under.mp3", 29.5, 8000, 1, 8);
   int sound = LoadSoundClip(under.c_str(), 3, -1);
@@ -924,7 +883,7 @@ TEST_F(KitSoundBehind, ATrackDeclaredOverHalfAnHourAtTheMixersRateIsRefusedAtIts
   EXPECT_NEAR(kit_test_sound_length(sound), 29.5 * 60 * 44100, 11 * 44100);
   EXPECT_EQ(ReleaseSound(sound, 0), 0);
   kit_test_hold_decodes(-1);
-  EXPECT_EQ(load_log().size(), 1u);
+  EXPECT_EQ(sound_load_log().size(), 1u);
   EXPECT_EQ(kit_test_live_handles(), 0);
 }
 

@@ -90,12 +90,6 @@ class KitSoundAllocation : public KitTest {
     kit_test_mix(out.data(), frames);
     return out;
   }
-  static std::vector<std::string> load_log() {
-    std::vector<std::string> out;
-    for (const std::string &line : kit_test_log())
-      if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
-    return out;
-  }
   // A new Log.txt (a line repeated is written once).
   void restart() {
     ShutDownKit();
@@ -138,14 +132,14 @@ TEST_F(KitSoundAllocation, ALoadWhoseAllocationFailsIsRefusedWithOneLineAndLeave
       kit_test_finish_decodes();
       if (!failed) {
         ASSERT_GT(sound, 0);
-        EXPECT_EQ(load_log(), std::vector<std::string>{});
+        EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
         EXPECT_GT(kit_test_sound_length(sound), 0);
         EXPECT_EQ(ReleaseSound(sound, 0), 0);
         break;
       }
       EXPECT_EQ(sound, -1);
-      ASSERT_EQ(load_log().size(), 1u);
-      EXPECT_TRUE(ends_with(load_log()[0], c.path + ": out of memory")) << load_log()[0];
+      ASSERT_EQ(sound_load_log().size(), 1u);
+      EXPECT_TRUE(ends_with(sound_load_log()[0], c.path + ": out of memory")) << sound_load_log()[0];
       EXPECT_EQ(kit_test_live_handles(), 0);
       EXPECT_EQ(open_files(), files);
     }
@@ -177,13 +171,13 @@ TEST_F(KitSoundAllocation, AWorkerWhoseAllocationFailsEndsItsTrackSilentWithOneL
       const int length = kit_test_sound_length(sound);
       EXPECT_EQ(kit_test_sound_decoded(sound), length);
       if (!failed) {
-        EXPECT_EQ(load_log(), std::vector<std::string>{});
+        EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
         EXPECT_NEAR(length, 44100, 2);
         EXPECT_EQ(ReleaseSound(sound, 0), 0);
         break;
       }
-      ASSERT_EQ(load_log().size(), 1u);
-      EXPECT_TRUE(ends_with(load_log()[0], c.path + ": out of memory")) << load_log()[0];
+      ASSERT_EQ(sound_load_log().size(), 1u);
+      EXPECT_TRUE(ends_with(sound_load_log()[0], c.path + ": out of memory")) << sound_load_log()[0];
       ASSERT_EQ(StartSound(sound, PlayInBackground, 1), 0);
       mix(length);
       const std::vector<int16_t> after = mix(441);
