@@ -180,8 +180,9 @@ class Mp3Stream {
 
  private:
   // What mpg123 or our reader could not allocate becomes std::bad_alloc here, on this side of the library.
+  // mpg123 says so with either code: its frame buffers' failure has a code of its own.
   void throw_if_out_of_memory(int code) const {
-    if (code == MPG123_OUT_OF_MEM || source_.out_of_memory) throw std::bad_alloc();
+    if (code == MPG123_OUT_OF_MEM || code == MPG123_NO_BUFFERS || source_.out_of_memory) throw std::bad_alloc();
   }
 
   mpg123_handle *mh_ = nullptr;

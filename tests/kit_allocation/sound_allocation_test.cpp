@@ -3,12 +3,17 @@
 // it is a program of its own). A load refuses with one "out of memory" line and leaves no file open; a
 // worker ends its track silent from where it got with one such line. The large buffers a clip is made of
 // come from malloc; running out of those is the address-space test's (tests/kit/sound_memory_test.cpp).
+// libmpg123's own allocations (malloc, calloc, realloc called from the library) are failed in turn too,
+// where no sanitizer owns malloc.
 #include <dirent.h>
+#include <link.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kit_fixture.h"
@@ -20,18 +25,21 @@ namespace {
 // thread (the music workers: a test-mode run has no other threads).
 std::atomic<long> allocations_until_failure{0};  // <= 0: none fails
 std::atomic<bool> fail_on_other_threads{false};
+std::atomic<bool> fail_in_mpg123{false};  // count libmpg123's allocations instead of operator new's
 pthread_t failing_thread;
 
-bool this_allocation_fails() {
+bool this_allocation_fails(bool in_mpg123) {
   if (allocations_until_failure.load(std::memory_order_relaxed) <= 0) return false;
+  if (in_mpg123 != fail_in_mpg123.load(std::memory_order_relaxed)) return false;
   const bool on_asker = pthread_equal(pthread_self(), failing_thread) != 0;
   if (on_asker == fail_on_other_threads.load(std::memory_order_relaxed)) return false;
   return allocations_until_failure.fetch_sub(1) == 1;
 }
 
-void fail_allocation(long n, bool on_other_threads) {
+void fail_allocation(long n, bool on_other_threads, bool in_mpg123 = false) {
   failing_thread = pthread_self();
   fail_on_other_threads = on_other_threads;
+  fail_in_mpg123 = in_mpg123;
   allocations_until_failure = n;
 }
 
@@ -41,7 +49,7 @@ bool failure_happened() { return allocations_until_failure.exchange(0) <= 0; }
 }  // namespace
 
 void *operator new(size_t bytes) {
-  if (this_allocation_fails()) throw std::bad_alloc();
+  if (this_allocation_fails(false)) throw std::bad_alloc();
   for (;;) {
     if (void *p = malloc(bytes ? bytes : 1)) return p;
     std::new_handler handler = std::get_new_handler();
@@ -54,6 +62,55 @@ void operator delete(void *p) noexcept { free(p); }
 void operator delete[](void *p) noexcept { free(p); }
 void operator delete(void *p, size_t) noexcept { free(p); }
 void operator delete[](void *p, size_t) noexcept { free(p); }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KIT_FAILS_MPG123_ALLOCATIONS 0
+#else
+#define KIT_FAILS_MPG123_ALLOCATIONS 1
+namespace {
+
+// Where libmpg123's code lies, so an allocation it asks for is told from the rest.
+std::atomic<uintptr_t> mpg123_begin{0}, mpg123_end{0};
+
+void find_mpg123() {
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *) {
+        if (!info->dlpi_name || !strstr(info->dlpi_name, "libmpg123")) return 0;
+        uintptr_t begin = UINTPTR_MAX, end = 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD) continue;
+          begin = std::min<uintptr_t>(begin, info->dlpi_addr + ph.p_vaddr);
+          end = std::max<uintptr_t>(end, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
+        }
+        mpg123_begin = begin;
+        mpg123_end = end;
+        return 1;
+      },
+      nullptr);
+}
+
+bool mpg123_allocation_fails(void *caller) {
+  const auto at = reinterpret_cast<uintptr_t>(caller);
+  return at >= mpg123_begin.load(std::memory_order_relaxed) && at < mpg123_end.load(std::memory_order_relaxed) &&
+         this_allocation_fails(true);
+}
+
+}  // namespace
+
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *__libc_calloc(size_t, size_t);
+extern "C" void *__libc_realloc(void *, size_t);
+extern "C" void *malloc(size_t bytes) {
+  return mpg123_allocation_fails(__builtin_return_address(0)) ? nullptr : __libc_malloc(bytes);
+}
+extern "C" void *calloc(size_t n, size_t bytes) {
+  return mpg123_allocation_fails(__builtin_return_address(0)) ? nullptr : __libc_calloc(n, bytes);
+}
+extern "C" void *realloc(void *p, size_t bytes) {
+  return mpg123_allocation_fails(__builtin_return_address(0)) ? nullptr : __libc_realloc(p, bytes);
+}
+#endif
 
 namespace {
 
@@ -189,6 +246,48 @@ TEST_F(KitSoundAllocation, AWorkerWhoseAllocationFailsEndsItsTrackSilentWithOneL
       EXPECT_EQ(open_files(), files);
     }
   }
+}
+
+// Each allocation libmpg123 makes fails in turn, on the load and on the worker. The library reports most
+// of these as its own error codes; whatever it cannot go on from must come out as the same one "out of
+// memory" line, and one it can go on from leaves the track whole.
+TEST_F(KitSoundAllocation, AnAllocationOfTheMp3LibraryThatFailsIsOutOfMemoryOrNothing) {
+#if !KIT_FAILS_MPG123_ALLOCATIONS
+  GTEST_SKIP() << "a sanitizer owns malloc";
+#else
+  find_mpg123();
+  ASSERT_NE(mpg123_end.load(), 0u) << "libmpg123 is not a library of its own here";
+  const std::string song = mp3("mono.mp3", 22050, 22050, 1);
+  for (bool on_worker : {false, true}) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(on_worker ? "on the worker" : "on the load") + ", allocation " + std::to_string(n));
+      ASSERT_LT(n, kMostAllocations);
+      restart();
+      const int files = open_files();
+      fail_allocation(n, on_worker, true);
+      const int sound = LoadSoundClip(song.c_str(), 3, -1);
+      kit_test_finish_decodes();
+      const bool failed = failure_happened();
+      const std::vector<std::string> lines = sound_load_log();
+      if (lines.empty()) {
+        ASSERT_GT(sound, 0);
+        EXPECT_NEAR(kit_test_sound_length(sound), 44100, 2) << "no line, yet cut short";
+        EXPECT_EQ(ReleaseSound(sound, 0), 0);
+        if (!failed) break;
+        continue;
+      }
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_TRUE(ends_with(lines[0], song + ": out of memory")) << lines[0];
+      if (sound > 0) {
+        EXPECT_EQ(kit_test_sound_decoded(sound), kit_test_sound_length(sound));
+        EXPECT_EQ(ReleaseSound(sound, 0), 0);
+      }
+      PumpWindowMessages();
+      EXPECT_EQ(kit_test_live_handles(), 0);
+      EXPECT_EQ(open_files(), files);
+    }
+  }
+#endif
 }
 
 }  // namespace
