@@ -166,7 +166,7 @@ class Mp3Stream {
       return Step::Fault;
     }
     if (rc != MPG123_OK) {
-      throw_if_out_of_memory(rc);
+      throw_if_out_of_memory(rc == MPG123_ERR ? mpg123_errcode(mh_) : rc);  // MPG123_ERR: the handle says which
       why = mpg123_strerror(mh_);
       return Step::Fault;
     }
