@@ -58,6 +58,18 @@ void *operator new(size_t bytes) {
   }
 }
 void *operator new[](size_t bytes) { return operator new(bytes); }
+// The nothrow forms too: the library's own call the ones above, but a sanitizer's do not, and what they give
+// must come from the same malloc as what the delete below frees.
+void *operator new(size_t bytes, const std::nothrow_t &) noexcept {
+  try {
+    return operator new(bytes);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void *operator new[](size_t bytes, const std::nothrow_t &tag) noexcept { return operator new(bytes, tag); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { free(p); }
 void operator delete(void *p) noexcept { free(p); }
 void operator delete[](void *p) noexcept { free(p); }
 void operator delete(void *p, size_t) noexcept { free(p); }
