@@ -450,7 +450,10 @@ std::shared_ptr<Clip> start_mp3_decode(const char *path, FILE *file, size_t size
   try {
     job->worker = std::thread(run_decode, job.get());
   } catch (const std::system_error &error) {
-    why = std::string("no thread to decode it (") + error.what() + ")";
+    // EAGAIN: the thread's stack or the system's own records of it could not be had, which is out of memory
+    // as a rule (a limit on the user's threads says the same; the reason in brackets is the system's).
+    const bool no_room = error.code() == std::errc::resource_unavailable_try_again;
+    why = std::string(no_room ? "out of memory: " : "") + "no thread to decode it (" + error.what() + ")";
     return nullptr;
   }
   decodes.push_back(std::move(job));

@@ -26,6 +26,12 @@ struct MixerLock {
   }
 };
 
+// What SDL says went wrong. Out of memory, SDL may have had no room for its text and give none.
+const char *sdl_error() {
+  const char *text = SDL_GetError();
+  return text && *text ? text : "out of memory";
+}
+
 // Any PCM to the mixer's stereo 16-bit frames at kMixRate: SDL converts sample format and channels, we resample.
 bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channels, int rate, Clip &clip,
                  std::string &why) {
@@ -48,7 +54,7 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
   std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream *)> stream(
       SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS, 2, rate), SDL_FreeAudioStream);
   if (!stream) {
-    why = SDL_GetError();
+    why = sdl_error();
     return false;
   }
   bool ok = SDL_AudioStreamPut(stream.get(), data, bytes) == 0 && SDL_AudioStreamFlush(stream.get()) == 0;
@@ -67,7 +73,7 @@ bool convert_pcm(const void *data, int bytes, SDL_AudioFormat format, int channe
     clip.samples = std::move(out);
     clip.publish_whole();
   } else
-    why = SDL_GetError();
+    why = sdl_error();
   return ok;
 }
 
@@ -96,8 +102,10 @@ bool decode_wav(const uint8_t *data, size_t size, Clip &clip, std::string &why) 
   SDL_AudioSpec wav_format;
   Uint8 *buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, int(size)), 1, &wav_format, &buffer, &length)) {
-    why = SDL_GetError();
+  SDL_RWops *bytes = SDL_RWFromConstMem(data, int(size));
+  if (!bytes) throw std::bad_alloc();  // SDL's reader of bytes in memory fails only for want of memory
+  if (!SDL_LoadWAV_RW(bytes, 1, &wav_format, &buffer, &length)) {
+    why = sdl_error();
     return false;
   }
   const std::unique_ptr<Uint8, void (*)(Uint8 *)> samples(buffer, SDL_FreeWAV);  // freed also when memory runs out
@@ -109,23 +117,26 @@ namespace {
 // How SDL's converter makes 16 bits of a mono sample by way of float, asked of SDL itself once: which code it
 // runs depends on the machine. Its vector code takes whole groups of four frames (rounding on x86-64,
 // truncating on ARM); its plain code takes the frames left over, or all of them where it has no vector code,
-// and truncates. Five samples of 1 show both: 1 / 32768 * 32767 rounds to 1 and truncates to 0.
+// and truncates. Five samples of 1 show both: 1 / 32768 * 32767 rounds to 1 and truncates to 0. SDL can only
+// fail to answer for want of memory: that is thrown, and the next load asks again. Asked on the game's
+// thread before any worker that reads the answer is started.
 struct MonoRounding {
   bool grouped = true, rest = false;
 };
 const MonoRounding &sdl_mono_rounding() {
-  static const MonoRounding rounding = [] {
-    const int16_t ones[5] = {1, 1, 1, 1, 1};
-    int16_t out[10] = {};
-    SDL_AudioStream *stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, kMixRate, AUDIO_S16SYS, 2, kMixRate);
-    if (stream && SDL_AudioStreamPut(stream, ones, sizeof ones) == 0 && SDL_AudioStreamFlush(stream) == 0)
-      SDL_AudioStreamGet(stream, out, sizeof out);
-    if (stream) SDL_FreeAudioStream(stream);
-    MonoRounding r;
-    r.grouped = out[0] == 1;
-    r.rest = out[8] == 1;
-    return r;
-  }();
+  static MonoRounding rounding;
+  static std::atomic<bool> known{false};
+  if (known.load(std::memory_order_acquire)) return rounding;
+  const int16_t ones[5] = {1, 1, 1, 1, 1};
+  int16_t out[10] = {};
+  SDL_AudioStream *stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, kMixRate, AUDIO_S16SYS, 2, kMixRate);
+  const bool answered = stream && SDL_AudioStreamPut(stream, ones, sizeof ones) == 0 &&
+                        SDL_AudioStreamFlush(stream) == 0 && SDL_AudioStreamGet(stream, out, sizeof out) >= 0;
+  if (stream) SDL_FreeAudioStream(stream);
+  if (!answered) throw std::bad_alloc();
+  rounding.grouped = out[0] == 1;
+  rounding.rest = out[8] == 1;
+  known.store(true, std::memory_order_release);
   return rounding;
 }
 

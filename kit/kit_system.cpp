@@ -3,10 +3,12 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <filesystem>
 #include <cstring>
@@ -74,13 +76,21 @@ std::vector<std::string> lock_places() {
 
 int elapsed_ms();
 
-// Test mode keeps the latest log lines for kit_test_log; a real run keeps none in memory.
-void keep_for_tests(const std::string &line) {
+// "<ms>: ", the start of every Log.txt line.
+void log_prefix(char (&prefix)[32]) { snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms()); }
+
+// Test mode keeps the latest log lines for kit_test_log; a real run keeps none in memory. A line the heap
+// has no room for is left out of this copy; Log.txt still has it.
+void keep_for_tests(const char *prefix, const char *text) {
   State &s = state();
   if (!s.test_mode) return;
-  if (s.log_lines.size() >= kTestLogLinesKept)
-    s.log_lines.erase(s.log_lines.begin(), s.log_lines.begin() + kTestLogLinesKept / 2);
-  s.log_lines.push_back(line);
+  try {
+    std::string line = std::string(prefix) + text;
+    if (s.log_lines.size() >= kTestLogLinesKept)
+      s.log_lines.erase(s.log_lines.begin(), s.log_lines.begin() + kTestLogLinesKept / 2);
+    s.log_lines.push_back(std::move(line));
+  } catch (const std::bad_alloc &) {
+  }
 }
 
 // Log.txt that takes no more lines (a full disk) is named on stderr once; the game goes on without them.
@@ -88,26 +98,43 @@ void note_log_unwritable(int error) {
   State &s = state();
   if (s.reported_log_unwritable) return;
   s.reported_log_unwritable = true;
-  std::error_code ignored;
-  const std::filesystem::path where = std::filesystem::absolute("Log.txt", ignored);
-  fprintf(stderr, "cannot write %s: %s; its lines are lost from here on\n", where.c_str(), strerror(error));
+  char folder[PATH_MAX];  // no heap here: this can come with the heap full
+  fprintf(stderr, "cannot write %s/Log.txt: %s; its lines are lost from here on\n",
+          getcwd(folder, sizeof folder) ? folder : ".", strerror(error));
 }
 
-void write_log(const std::string &text) {
+// Log.txt without a stream (one could not be opened for want of memory): the line is appended in one write.
+void append_to_log_file(const char *prefix, const char *text) {
+  const int fd = open("Log.txt", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  iovec parts[] = {{const_cast<char *>(prefix), strlen(prefix)}, {const_cast<char *>(text), strlen(text)},
+                   {const_cast<char *>("\n"), 1}};
+  if (writev(fd, parts, 3) < 0) note_log_unwritable(errno);
+  close(fd);
+}
+
+// Writes "<ms>: <text>" to Log.txt and the tests' copy. Log.txt's part needs no heap, so a line still gets
+// there when the heap has nothing left.
+void write_log(const char *text) {
   State &s = state();
   char prefix[32];
-  snprintf(prefix, sizeof prefix, "%d: ", elapsed_ms());
-  std::string line = prefix + text;
-  keep_for_tests(line);
+  log_prefix(prefix);
+  keep_for_tests(prefix, text);
   PhaseTimer timed(PhaseLog);
-  if (s.log && (fprintf(s.log, "%s\n", line.c_str()) < 0 || fflush(s.log) != 0)) note_log_unwritable(errno);
+  if (!s.log) {
+    append_to_log_file(prefix, text);
+  } else if (fprintf(s.log, "%s%s\n", prefix, text) < 0 || fflush(s.log) != 0) {
+    note_log_unwritable(errno);
+  }
 }
 
 // A run of identical lines shows as the first and then one count.
 void write_repeat_count() {
   State &s = state();
   if (s.log_repeats == 0) return;
-  write_log("last line repeated " + std::to_string(s.log_repeats) + " more times");
+  char text[64];
+  snprintf(text, sizeof text, "last line repeated %d more times", s.log_repeats);
+  write_log(text);
   s.log_repeats = 0;
 }
 
@@ -116,7 +143,9 @@ void write_repeat_count() {
 // needs no window). Tests and CI (CI set, or KIT_MESSAGE_BOX=0) get no box: nothing there may block.
 void note_refusal(const std::string &text) {
   State &s = state();
-  keep_for_tests(std::to_string(elapsed_ms()) + ": " + text);
+  char prefix[32];
+  log_prefix(prefix);
+  keep_for_tests(prefix, text.c_str());
   fprintf(stderr, "%s\n", text.c_str());
   const char *ci = std::getenv("CI");
   const char *box = std::getenv("KIT_MESSAGE_BOX");
@@ -350,21 +379,53 @@ std::string vformat(const char *format, va_list args) {
   return out;
 }
 
+namespace {
+
+constexpr size_t kLogLineBytes = 1024;  // a line this long is made without the heap
+
+// A line's text: in `fixed` when it fits there, which needs no heap; a longer one in `longer`, or, when
+// the heap has no room for it, cut to what `fixed` holds and ended with "...".
+const char *format_log_line(char (&fixed)[kLogLineBytes], std::string &longer, const char *format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = vsnprintf(fixed, sizeof fixed, format, copy);
+  va_end(copy);
+  if (n < 0) fixed[0] = '\0';
+  if (n < 0 || size_t(n) < sizeof fixed) return fixed;
+  try {
+    longer = vformat(format, args);
+    return longer.c_str();
+  } catch (const std::bad_alloc &) {
+    memcpy(fixed + sizeof fixed - 4, "...", 4);
+    return fixed;
+  }
+}
+
+}  // namespace
+
+// Never throws: with the heap full the line still reaches Log.txt; only the tests' copy of it and the
+// memory of it as the last line (what collapses a repeat) can go without.
 void log_line(const char *format, ...) {
   State &s = state();
+  char fixed[kLogLineBytes];
+  std::string longer;
   va_list args;
   va_start(args, format);
-  std::string text = vformat(format, args);
+  const char *text = format_log_line(fixed, longer, format, args);
   va_end(args);
   // Before start-up or after shut-down the log is appended to, never wiped; StartUpKit re-creates it.
   if (!s.log) s.log = fopen("Log.txt", "a");
-  if (text == s.log_last_text) {
+  if (s.log_last_text == text) {
     ++s.log_repeats;
     return;
   }
   write_repeat_count();
-  s.log_last_text = text;
   write_log(text);
+  try {
+    s.log_last_text = text;
+  } catch (const std::bad_alloc &) {
+    s.log_last_text.clear();  // the next line is written whatever it is
+  }
 }
 
 void end_after_lost_display() { end_at_once("the display connection was lost", kLostDisplayExitCode); }
@@ -435,6 +496,9 @@ int ChangeWindowMode(int windowed) {
 int StartUpKit() {
   State &s = state();
   if (s.started) return 0;
+  // SDL makes a thread's error text buffer at its first error. Made now, while there is memory: an SDL call
+  // that runs out of memory on a thread without one recurses into itself until the stack runs out.
+  SDL_ClearError();
   if (s.test_mode) {
     if (s.test.fail_start_up) return -1;
     std::vector<std::string> places;

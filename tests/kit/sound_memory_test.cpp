@@ -253,6 +253,28 @@ TEST_F(KitSoundMemoryChild, AWavLoadedWhileTwoTracksTakeTheMemoryAndOnceTheyAreR
   EXPECT_EQ(ShutDownKit(), 0);
 }
 
+// Capped at 1 MiB above what the process holds, a music track's load cannot map its worker's stack (8 MiB or
+// more), if it gets that far: it is refused with one line saying it ran out of memory. With the cap lifted
+// the same track loads.
+TEST_F(KitSoundMemoryChild, AnMp3LoadedUnderACapJustAboveWhatTheProcessHolds) {
+  const std::string song = path("song.mp3");
+  ASSERT_TRUE(lame_tracks::write_long_mp3(song, 0.25, 44100, 2, 128));  // one 10 s piece
+  cap_address_space(kMiB);
+  const int refused = LoadSoundClip(song.c_str(), 3, -1);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &uncapped_), 0);
+  EXPECT_EQ(refused, -1);
+  const std::vector<std::string> lines = lines_naming(song);
+  ASSERT_EQ(lines.size(), 1u) << joined(sound_load_log());
+  EXPECT_NE(lines[0].find("LoadSoundClip: " + song + ": out of memory"), std::string::npos) << lines[0];
+
+  const int sound = LoadSoundClip(song.c_str(), 3, -1);
+  ASSERT_GT(sound, 0) << joined(sound_load_log());
+  kit_test_finish_decodes();
+  EXPECT_GT(kit_test_sound_length(sound), 9 * 44100);
+  EXPECT_EQ(sound_load_log().size(), 1u) << joined(sound_load_log());
+  EXPECT_EQ(ReleaseSound(sound, 0), 0);
+}
+
 // ---- This side: each scenario in a child, which must end normally and pass ----
 
 struct ChildRun {
@@ -339,6 +361,13 @@ TEST(KitSoundMemory, AWavThatCannotBeConvertedForWantOfMemoryIsRefusedWithOneLog
   GTEST_SKIP() << kTsanReason;
 #endif
   expect_child_passes("KitSoundMemoryChild.AWavLoadedWhileTwoTracksTakeTheMemoryAndOnceTheyAreReleased");
+}
+
+TEST(KitSoundMemory, AMusicLoadWhoseWorkerCannotBeStartedForWantOfMemorySaysItRanOutOfMemory) {
+#ifdef KIT_UNDER_TSAN
+  GTEST_SKIP() << "run in the plain and AddressSanitizer builds: ThreadSanitizer's runtime needs room of its own to start a thread";
+#endif
+  expect_child_passes("KitSoundMemoryChild.AnMp3LoadedUnderACapJustAboveWhatTheProcessHolds");
 }
 
 }  // namespace

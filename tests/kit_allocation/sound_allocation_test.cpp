@@ -4,17 +4,21 @@
 // worker ends its track silent from where it got with one such line. The large buffers a clip is made of
 // come from malloc; running out of those is the address-space test's (tests/kit/sound_memory_test.cpp).
 // libmpg123's own allocations (malloc, calloc, realloc called from the library) are failed in turn too,
-// where no sanitizer owns malloc.
+// where no sanitizer owns malloc. In the lasting mode every allocation from the n-th on fails, as on a full
+// heap (malloc from any caller too, where no sanitizer owns it): the line must still reach Log.txt.
 #include <dirent.h>
 #include <link.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <thread>
 
 #include "kit_fixture.h"
 #include "lame_tracks.h"
@@ -22,34 +26,58 @@
 namespace {
 
 // The allocation to fail: the n-th from now, counted on the thread that asked for it, or on every other
-// thread (the music workers: a test-mode run has no other threads).
+// thread (the music workers: a test-mode run has no other threads). One failure counts operator new's
+// allocations, or libmpg123's; a lasting one counts every allocation, and from the n-th on everything on its
+// side fails.
+enum class Allocation { New, Mpg123, OtherMalloc };
 std::atomic<long> allocations_until_failure{0};  // <= 0: none fails
 std::atomic<bool> fail_on_other_threads{false};
 std::atomic<bool> fail_in_mpg123{false};  // count libmpg123's allocations instead of operator new's
+std::atomic<bool> lasting{false};
+std::atomic<bool> heap_full{false};  // a lasting failure has begun: everything on its side fails
 pthread_t failing_thread;
 
-bool this_allocation_fails(bool in_mpg123) {
-  if (allocations_until_failure.load(std::memory_order_relaxed) <= 0) return false;
-  if (in_mpg123 != fail_in_mpg123.load(std::memory_order_relaxed)) return false;
+bool on_failing_side() {
   const bool on_asker = pthread_equal(pthread_self(), failing_thread) != 0;
-  if (on_asker == fail_on_other_threads.load(std::memory_order_relaxed)) return false;
-  return allocations_until_failure.fetch_sub(1) == 1;
+  return on_asker != fail_on_other_threads.load(std::memory_order_relaxed);
 }
 
-void fail_allocation(long n, bool on_other_threads, bool in_mpg123 = false) {
+bool counted(Allocation kind) {
+  if (lasting.load(std::memory_order_relaxed)) return true;
+  return kind != Allocation::OtherMalloc && (kind == Allocation::Mpg123) == fail_in_mpg123.load(std::memory_order_relaxed);
+}
+
+bool this_allocation_fails(Allocation kind) {
+  if (heap_full.load(std::memory_order_relaxed)) return on_failing_side();
+  if (allocations_until_failure.load(std::memory_order_relaxed) <= 0) return false;
+  if (!counted(kind) || !on_failing_side()) return false;
+  if (allocations_until_failure.fetch_sub(1) != 1) return false;
+  if (lasting.load(std::memory_order_relaxed)) heap_full = true;
+  return true;
+}
+
+void fail_allocation(long n, bool on_other_threads, bool in_mpg123 = false, bool from_then_on = false) {
+  heap_full = false;
   failing_thread = pthread_self();
   fail_on_other_threads = on_other_threads;
   fail_in_mpg123 = in_mpg123;
+  lasting = from_then_on;
   allocations_until_failure = n;
 }
 
+// Every allocation from the n-th on fails.
+void fail_allocations_from(long n, bool on_other_threads) { fail_allocation(n, on_other_threads, false, true); }
+
 // Lifts the failure; true if it happened.
-bool failure_happened() { return allocations_until_failure.exchange(0) <= 0; }
+bool failure_happened() {
+  heap_full = false;
+  return allocations_until_failure.exchange(0) <= 0;
+}
 
 }  // namespace
 
 void *operator new(size_t bytes) {
-  if (this_allocation_fails(false)) throw std::bad_alloc();
+  if (this_allocation_fails(Allocation::New)) throw std::bad_alloc();
   for (;;) {
     if (void *p = malloc(bytes ? bytes : 1)) return p;
     std::new_handler handler = std::get_new_handler();
@@ -102,10 +130,11 @@ void find_mpg123() {
       nullptr);
 }
 
-bool mpg123_allocation_fails(void *caller) {
+// Every malloc, calloc and realloc: libmpg123's are counted by its failures, all of them by a lasting one.
+bool malloc_fails(void *caller) {
   const auto at = reinterpret_cast<uintptr_t>(caller);
-  return at >= mpg123_begin.load(std::memory_order_relaxed) && at < mpg123_end.load(std::memory_order_relaxed) &&
-         this_allocation_fails(true);
+  const bool in_mpg123 = at >= mpg123_begin.load(std::memory_order_relaxed) && at < mpg123_end.load(std::memory_order_relaxed);
+  return this_allocation_fails(in_mpg123 ? Allocation::Mpg123 : Allocation::OtherMalloc);
 }
 
 }  // namespace
@@ -113,14 +142,19 @@ bool mpg123_allocation_fails(void *caller) {
 extern "C" void *__libc_malloc(size_t);
 extern "C" void *__libc_calloc(size_t, size_t);
 extern "C" void *__libc_realloc(void *, size_t);
+// A failed allocation says ENOMEM, as the C library's own does.
+static void *refused() {
+  errno = ENOMEM;
+  return nullptr;
+}
 extern "C" void *malloc(size_t bytes) {
-  return mpg123_allocation_fails(__builtin_return_address(0)) ? nullptr : __libc_malloc(bytes);
+  return malloc_fails(__builtin_return_address(0)) ? refused() : __libc_malloc(bytes);
 }
 extern "C" void *calloc(size_t n, size_t bytes) {
-  return mpg123_allocation_fails(__builtin_return_address(0)) ? nullptr : __libc_calloc(n, bytes);
+  return malloc_fails(__builtin_return_address(0)) ? refused() : __libc_calloc(n, bytes);
 }
 extern "C" void *realloc(void *p, size_t bytes) {
-  return mpg123_allocation_fails(__builtin_return_address(0)) ? nullptr : __libc_realloc(p, bytes);
+  return malloc_fails(__builtin_return_address(0)) ? refused() : __libc_realloc(p, bytes);
 }
 #endif
 
@@ -130,8 +164,11 @@ constexpr long kMostAllocations = 2000;  // a load or a decode of these short cl
 
 class KitSoundAllocation : public KitTest {
  protected:
+  // Log.txt is written in the scratch folder, away from other test programs'.
   void SetUp() override {
     KitTest::SetUp();
+    before_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
     KitTestConfig config;
     config.sounds_decode_behind = true;
     config.record_calls = false;  // as in a real run
@@ -139,6 +176,7 @@ class KitSoundAllocation : public KitTest {
   }
   void TearDown() override {
     failure_happened();
+    std::filesystem::current_path(before_);
     KitTest::TearDown();
   }
 
@@ -167,6 +205,19 @@ class KitSoundAllocation : public KitTest {
   static bool ends_with(const std::string &text, const std::string &end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
+  // A load's line for a file that it had no memory for: the kit's own words, or the C library's where a
+  // stream on the file could not be had.
+  static bool out_of_memory_line(const std::string &line, const std::string &path) {
+    return ends_with(line, path + ": out of memory") || ends_with(line, path + ": Cannot allocate memory");
+  }
+  // The lines about sound files in Log.txt itself (the tests' copy goes without a line the heap had no room for).
+  static std::vector<std::string> sound_lines_in_log_file() {
+    std::ifstream in("Log.txt");
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
+    return out;
+  }
   // The process's open file descriptors.
   static int open_files() {
     int n = 0;
@@ -176,6 +227,8 @@ class KitSoundAllocation : public KitTest {
     }
     return n;
   }
+
+  std::filesystem::path before_;
 };
 
 // Each allocation a load makes on the game's thread fails in turn, for a music track (whose worker is
@@ -256,6 +309,79 @@ TEST_F(KitSoundAllocation, AWorkerWhoseAllocationFailsEndsItsTrackSilentWithOneL
       PumpWindowMessages();
       EXPECT_EQ(kit_test_live_handles(), 0);
       EXPECT_EQ(open_files(), files);
+    }
+  }
+}
+
+// Every allocation from the n-th on fails on the load's thread, as when the heap has nothing left: the load
+// gives -1 and its one line still reaches Log.txt; nothing is thrown out of the kit.
+TEST_F(KitSoundAllocation, ALoadOnAFullHeapIsRefusedWithItsLineInLogTxt) {
+  struct Case {
+    const char *name;
+    std::string path;
+  } cases[] = {
+      {"a 22.05 kHz mono MP3", mp3("music.mp3", 22050, 22050, 1)},
+      {"a 22.05 kHz stereo WAV", wav("effect.wav", lame_tracks::tone(2205, 2), 2, 22050)},
+  };
+  for (const Case &c : cases) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.name) + ", allocations from " + std::to_string(n));
+      ASSERT_LT(n, kMostAllocations);
+      restart();
+      const int files = open_files();
+      fail_allocations_from(n, false);
+      const int sound = LoadSoundClip(c.path.c_str(), 3, -1);
+      const bool failed = failure_happened();
+      kit_test_finish_decodes();
+      if (!failed) {
+        ASSERT_GT(sound, 0);
+        EXPECT_EQ(sound_lines_in_log_file(), std::vector<std::string>{});
+        EXPECT_EQ(ReleaseSound(sound, 0), 0);
+        break;
+      }
+      EXPECT_EQ(sound, -1);
+      const std::vector<std::string> lines = sound_lines_in_log_file();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_TRUE(out_of_memory_line(lines[0], c.path)) << lines[0];
+      EXPECT_EQ(kit_test_live_handles(), 0);
+      EXPECT_EQ(open_files(), files);
+    }
+  }
+}
+
+// A worker runs out for good (every allocation from its n-th on fails), and the heap is full on the game's
+// thread too when the worker is reaped, at the next frame or at the shut-down: the track's one line still
+// reaches Log.txt, and nothing is thrown out of the kit.
+TEST_F(KitSoundAllocation, AWorkerOutOfMemoryReapedOnAFullHeapHasItsLineInLogTxt) {
+  const std::string song = mp3("stereo.mp3", 44100, 44100, 2);
+  struct Reap {
+    const char *name;
+    void (*reap)();
+  } reaps[] = {
+      {"the next frame", [] { PumpWindowMessages(); }},
+      {"the shut-down", [] { ShutDownKit(); }},
+  };
+  for (const Reap &r : reaps) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string("reaped by ") + r.name + ", the worker's allocations from " + std::to_string(n));
+      ASSERT_LT(n, kMostAllocations);
+      restart();
+      fail_allocations_from(n, true);
+      const int sound = LoadSoundClip(song.c_str(), 3, -1);
+      while (kit_test_decodes_running() > 0) std::this_thread::yield();
+      const bool failed = failure_happened();
+      fail_allocations_from(1, false);  // the game's thread, from now on
+      r.reap();
+      failure_happened();
+      ASSERT_GT(sound, 0);
+      ShutDownKit();  // Log.txt is whole
+      const std::vector<std::string> lines = sound_lines_in_log_file();
+      if (!failed) {
+        EXPECT_EQ(lines, std::vector<std::string>{});
+        break;
+      }
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_TRUE(out_of_memory_line(lines[0], song)) << lines[0];
     }
   }
 }
