@@ -232,8 +232,9 @@ class KitSoundAllocation : public KitTest {
 };
 
 // Each allocation a load makes on the game's thread fails in turn, for a music track (whose worker is
-// started by the load) and a sound effect converted at its load: the load gives -1 with one line, the
-// file is closed, nothing is left behind, and the same load goes through once nothing fails.
+// started by the load) and a sound effect converted at its load; once that one alone, once with every
+// allocation after it failing too, as on a full heap. The load gives -1 with one line in Log.txt, the file
+// is closed, nothing is left behind, and the same load goes through once nothing fails.
 TEST_F(KitSoundAllocation, ALoadWhoseAllocationFailsIsRefusedWithOneLineAndLeavesNothingOpen) {
   struct Case {
     const char *name;
@@ -242,28 +243,32 @@ TEST_F(KitSoundAllocation, ALoadWhoseAllocationFailsIsRefusedWithOneLineAndLeave
       {"a 22.05 kHz mono MP3", mp3("music_with_a_long_name_for_its_path.mp3", 22050, 22050, 1)},
       {"a 22.05 kHz stereo WAV", wav("effect.wav", lame_tracks::tone(2205, 2), 2, 22050)},
   };
-  for (const Case &c : cases) {
-    for (long n = 1;; ++n) {
-      SCOPED_TRACE(std::string(c.name) + ", allocation " + std::to_string(n));
-      ASSERT_LT(n, kMostAllocations);
-      restart();
-      const int files = open_files();
-      fail_allocation(n, false);
-      const int sound = LoadSoundClip(c.path.c_str(), 3, -1);
-      const bool failed = failure_happened();
-      kit_test_finish_decodes();
-      if (!failed) {
-        ASSERT_GT(sound, 0);
-        EXPECT_EQ(sound_load_log(), std::vector<std::string>{});
-        EXPECT_GT(kit_test_sound_length(sound), 0);
-        EXPECT_EQ(ReleaseSound(sound, 0), 0);
-        break;
+  for (bool full_heap : {false, true}) {
+    for (const Case &c : cases) {
+      for (long n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.name) + (full_heap ? ", allocations from " : ", allocation ") + std::to_string(n));
+        ASSERT_LT(n, kMostAllocations);
+        restart();
+        const int files = open_files();
+        fail_allocation(n, false, false, full_heap);
+        const int sound = LoadSoundClip(c.path.c_str(), 3, -1);
+        const bool failed = failure_happened();
+        kit_test_finish_decodes();
+        if (!failed) {
+          ASSERT_GT(sound, 0);
+          EXPECT_EQ(sound_lines_in_log_file(), std::vector<std::string>{});
+          EXPECT_GT(kit_test_sound_length(sound), 0);
+          EXPECT_EQ(ReleaseSound(sound, 0), 0);
+          break;
+        }
+        EXPECT_EQ(sound, -1);
+        const std::vector<std::string> lines = sound_lines_in_log_file();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(out_of_memory_line(lines[0], c.path)) << lines[0];
+        if (!full_heap) EXPECT_EQ(sound_load_log(), lines) << "the tests' copy";
+        EXPECT_EQ(kit_test_live_handles(), 0);
+        EXPECT_EQ(open_files(), files);
       }
-      EXPECT_EQ(sound, -1);
-      ASSERT_EQ(sound_load_log().size(), 1u);
-      EXPECT_TRUE(ends_with(sound_load_log()[0], c.path + ": out of memory")) << sound_load_log()[0];
-      EXPECT_EQ(kit_test_live_handles(), 0);
-      EXPECT_EQ(open_files(), files);
     }
   }
 }
@@ -307,42 +312,6 @@ TEST_F(KitSoundAllocation, AWorkerWhoseAllocationFailsEndsItsTrackSilentWithOneL
       EXPECT_FALSE(kit_test_sound_playing(sound));
       EXPECT_EQ(ReleaseSound(sound, 0), 0);
       PumpWindowMessages();
-      EXPECT_EQ(kit_test_live_handles(), 0);
-      EXPECT_EQ(open_files(), files);
-    }
-  }
-}
-
-// Every allocation from the n-th on fails on the load's thread, as when the heap has nothing left: the load
-// gives -1 and its one line still reaches Log.txt; nothing is thrown out of the kit.
-TEST_F(KitSoundAllocation, ALoadOnAFullHeapIsRefusedWithItsLineInLogTxt) {
-  struct Case {
-    const char *name;
-    std::string path;
-  } cases[] = {
-      {"a 22.05 kHz mono MP3", mp3("music.mp3", 22050, 22050, 1)},
-      {"a 22.05 kHz stereo WAV", wav("effect.wav", lame_tracks::tone(2205, 2), 2, 22050)},
-  };
-  for (const Case &c : cases) {
-    for (long n = 1;; ++n) {
-      SCOPED_TRACE(std::string(c.name) + ", allocations from " + std::to_string(n));
-      ASSERT_LT(n, kMostAllocations);
-      restart();
-      const int files = open_files();
-      fail_allocations_from(n, false);
-      const int sound = LoadSoundClip(c.path.c_str(), 3, -1);
-      const bool failed = failure_happened();
-      kit_test_finish_decodes();
-      if (!failed) {
-        ASSERT_GT(sound, 0);
-        EXPECT_EQ(sound_lines_in_log_file(), std::vector<std::string>{});
-        EXPECT_EQ(ReleaseSound(sound, 0), 0);
-        break;
-      }
-      EXPECT_EQ(sound, -1);
-      const std::vector<std::string> lines = sound_lines_in_log_file();
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_TRUE(out_of_memory_line(lines[0], c.path)) << lines[0];
       EXPECT_EQ(kit_test_live_handles(), 0);
       EXPECT_EQ(open_files(), files);
     }
