@@ -291,8 +291,8 @@ void sound_stop_decodes();              // every worker stops where it is and is
 class MixerFormat {
  public:
   MixerFormat(int channels, long rate);
-  // Asks SDL how it converts mono, once; called on the main thread before a worker makes a MixerFormat, so
-  // no two threads are in SDL's converter set-up at once.
+  // Asks SDL how it converts mono, until SDL has answered (std::bad_alloc when it could not); called on the
+  // main thread before a worker makes a MixerFormat, so no two threads are in SDL's converter set-up at once.
   static void prepare();
   // A clip of `frames` at `rate` has this many at the mixer's rate.
   static size_t frames_at_mix_rate(uint64_t frames, long rate);

@@ -26,10 +26,11 @@ struct MixerLock {
   }
 };
 
-// What SDL says went wrong. Out of memory, SDL may have had no room for its text and give none.
+// What SDL says went wrong, with its out of memory in the kit's words. Out of memory, SDL may have had no
+// room for its text and give none.
 const char *sdl_error() {
   const char *text = SDL_GetError();
-  return text && *text ? text : "out of memory";
+  return text && *text && strcmp(text, "Out of memory") != 0 ? text : "out of memory";
 }
 
 // Any PCM to the mixer's stereo 16-bit frames at kMixRate: SDL converts sample format and channels, we resample.

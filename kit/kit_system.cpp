@@ -105,7 +105,7 @@ void note_log_unwritable(int error) {
 
 // Log.txt without a stream (one could not be opened for want of memory): the line is appended in one write.
 void append_to_log_file(const char *prefix, const char *text) {
-  const int fd = open("Log.txt", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = open("Log.txt", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);  // as fopen makes it
   if (fd < 0) return;
   iovec parts[] = {{const_cast<char *>(prefix), strlen(prefix)}, {const_cast<char *>(text), strlen(text)},
                    {const_cast<char *>("\n"), 1}};
@@ -496,8 +496,10 @@ int ChangeWindowMode(int windowed) {
 int StartUpKit() {
   State &s = state();
   if (s.started) return 0;
-  // SDL makes a thread's error text buffer at its first error. Made now, while there is memory: an SDL call
-  // that runs out of memory on a thread without one recurses into itself until the stack runs out.
+  // SDL makes a thread's error text buffer at its first error, and grows it to fit a longer one. Made now,
+  // while there is memory, and large enough for any of its messages: an SDL call that runs out of memory on
+  // a thread without one recurses into itself until the stack runs out, and one too short cuts the text.
+  SDL_SetError("%255s", "");
   SDL_ClearError();
   if (s.test_mode) {
     if (s.test.fail_start_up) return -1;

@@ -6,12 +6,14 @@
 // libmpg123's own allocations (malloc, calloc, realloc called from the library) are failed in turn too,
 // where no sanitizer owns malloc. In the lasting mode every allocation from the n-th on fails, as on a full
 // heap (malloc from any caller too, where no sanitizer owns it): the line must still reach Log.txt.
+#include <SDL.h>
 #include <dirent.h>
 #include <link.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -249,6 +251,7 @@ TEST_F(KitSoundAllocation, ALoadWhoseAllocationFailsIsRefusedWithOneLineAndLeave
         SCOPED_TRACE(std::string(c.name) + (full_heap ? ", allocations from " : ", allocation ") + std::to_string(n));
         ASSERT_LT(n, kMostAllocations);
         restart();
+        SDL_SetError("a short one");  // an SDL error on the game's thread before: SDL's own words must not show
         const int files = open_files();
         fail_allocation(n, false, false, full_heap);
         const int sound = LoadSoundClip(c.path.c_str(), 3, -1);
@@ -337,8 +340,10 @@ TEST_F(KitSoundAllocation, AWorkerOutOfMemoryReapedOnAFullHeapHasItsLineInLogTxt
       restart();
       fail_allocations_from(n, true);
       const int sound = LoadSoundClip(song.c_str(), 3, -1);
-      while (kit_test_decodes_running() > 0) std::this_thread::yield();
+      for (int i = 0; i < 100000 && kit_test_decodes_running() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       const bool failed = failure_happened();
+      ASSERT_EQ(kit_test_decodes_running(), 0) << "the worker has not ended";
       fail_allocations_from(1, false);  // the game's thread, from now on
       r.reap();
       failure_happened();
