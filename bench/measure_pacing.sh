@@ -40,9 +40,10 @@ hold_key z 0.3
 sleep 1
 for _ in 1 2 3 4 5 6; do hold_key Return 0.15; sleep 0.3; done
 sleep 1
-# A look at the play phase, 5 s in: build/pacing_play.png.
-(sleep 5; import -window root "$build/pacing_play.png" 2>/dev/null) &
 phase play
+# A look at the play phase, taken once it is measured and the game still plays: build/pacing_play.png.
+# (Taking it holds up the X server; inside the phase, the frame that waits for it would be the longest.)
+import -window root "$build/pacing_play.png" 2>/dev/null || true
 
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
