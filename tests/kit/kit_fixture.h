@@ -33,13 +33,16 @@ inline ::testing::AssertionResult near_rgb(uint32_t pixel, Rgb want, int toleran
                                        << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
-// The Log.txt lines about sound files.
-inline std::vector<std::string> sound_load_log() {
+// The lines about sound files among log lines.
+inline std::vector<std::string> sound_lines(const std::vector<std::string> &lines) {
   std::vector<std::string> out;
-  for (const std::string &line : kit_test_log())
+  for (const std::string &line : lines)
     if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
   return out;
 }
+
+// The Log.txt lines about sound files.
+inline std::vector<std::string> sound_load_log() { return sound_lines(kit_test_log()); }
 
 class KitTest : public ::testing::Test {
  protected:

@@ -215,10 +215,9 @@ class KitSoundAllocation : public KitTest {
   // The lines about sound files in Log.txt itself (the tests' copy goes without a line the heap had no room for).
   static std::vector<std::string> sound_lines_in_log_file() {
     std::ifstream in("Log.txt");
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);)
-      if (line.find("LoadSoundClip") != std::string::npos) out.push_back(line);
-    return out;
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return sound_lines(all);
   }
   // The process's open file descriptors.
   static int open_files() {
